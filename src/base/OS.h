@@ -1,0 +1,118 @@
+// The platform layer: a DOS program's world on POSIX.
+//
+// Program paths are DOS-style ("\" or "/" separators, upper case, 8.3 names). HostPath maps
+// them to host paths: "\" becomes "/", each component of an existing path is matched
+// case-insensitively, and an 8.3 name ("LONGFI~1.MDL" or a cut "LONGFILE.MDL") finds the one
+// long-named file it stands for. A new file is created with the name the program formed.
+//
+// Byte files are addressed by path; the layer keeps each file open (and a read file's
+// content in memory) across calls, so a record read is a memory copy and a record write one
+// positioned write. All writes go through the layer, so the cached content stays coherent.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarc {
+
+// ---- Console ---------------------------------------------------------------------------
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+Console& TheConsole();             // the console of the run (stdout unless replaced)
+void SetConsole(Console* console);  // nullptr restores stdout
+void Write(std::string_view text);
+void WriteLn(std::string_view text = {});
+
+// A console that keeps what is written (tests, benchmarks).
+class CaptureConsole : public Console {
+ public:
+  void Write(std::string_view text) override { text_.append(text); }
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+ private:
+  std::string text_;
+};
+
+// ---- Pause -----------------------------------------------------------------------------
+// When set, Delay calls this instead of waiting (tests and benchmarks inject it).
+void SetPauseHook(std::function<void(unsigned ms)> hook);
+const std::function<void(unsigned ms)>& PauseHook();
+
+// ---- Program directory -------------------------------------------------------------------
+// The directory of the resolved executable (/proc/self/exe), ending in "/", unless replaced.
+std::string ProgramDir();
+void SetProgramDir(std::string dir);  // empty restores the executable's directory
+
+// ---- Paths -----------------------------------------------------------------------------
+// Host path of an existing file or directory (components matched case-insensitively,
+// 8.3 names resolved); for a missing file, the resolved directory joined with the last
+// component as formed. Empty when the directory part itself cannot be found.
+std::string HostPath(std::string_view program_path);
+// Identity of an existing file (device and inode), to compare files once paths are mapped.
+struct FileId {
+  uint64_t dev = 0, ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+bool GetFileId(std::string_view program_path, FileId& id);
+bool SameFile(std::string_view a, std::string_view b);  // both exist and are one file
+
+// ---- Byte files by path -------------------------------------------------------------------
+int32_t FileSizeOf(std::string_view path);  // -1 when it cannot be opened
+// Reads n bytes at pos into dst; bytes past the end of the file (or all, when the file
+// cannot be opened) are zero. Returns the number of bytes that came from the file.
+int32_t ReadAt(std::string_view path, int32_t pos, void* dst, int32_t n);
+// Writes n bytes at pos into an existing file (extending it). False when it fails; the
+// failure is recorded with RecordWriteFailure. Negative pos or n writes nothing.
+bool WriteAt(std::string_view path, int32_t pos, const void* src, int32_t n);
+bool AppendTo(std::string_view path, const void* src, int32_t n);  // creates when missing
+bool CreateEmpty(std::string_view path);   // create or truncate
+void ForgetFile(std::string_view path);   // drop the cached handle and content
+void CloseAllFiles();                    // end of a run
+
+// Paths of outputs that could not be opened or written, in the order met, once each.
+void RecordWriteFailure(std::string_view path);
+const std::vector<std::string>& WriteFailures();
+void ClearWriteFailures();
+
+// ---- Text files --------------------------------------------------------------------------
+// A text output written with "\n" line ends, buffered, created (truncated) on open.
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  bool Create(std::string_view path);
+  bool IsOpen() const { return open_; }
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});
+  void Close();
+  uint64_t BytesWritten() const { return written_; }
+ private:
+  std::string path_;
+  std::string buffer_;
+  int fd_ = -1;
+  bool open_ = false;
+  bool failed_ = false;
+  uint64_t written_ = 0;
+  void Flush();
+};
+
+// Reads a text file as lines: a line ends at CR, CR LF or LF; Ctrl-Z ends the file.
+// False when the file cannot be opened.
+bool ReadTextLines(std::string_view path, std::vector<std::string>& lines);
+
+// ---- External programs ------------------------------------------------------------------
+// Starts the program with its parameters (an argument vector, never a shell) and waits for
+// it. Runs the file directly when the host can execute it, else through wine when the file
+// is a DOS/Windows executable and wine is on the PATH. Returns the exit status, or -1 when
+// it could not be started (a line saying so is written to the console).
+int RunProgram(std::string_view program_path, const std::vector<std::string>& params);
+
+}  // namespace zarc

@@ -1,0 +1,11 @@
+// Elapsed time of day, used for the three-second pause.
+#pragma once
+#include <cstdint>
+
+namespace zarc {
+void TimerOn(uint16_t& h, uint16_t& m, uint16_t& s, uint16_t& hs);
+void TimerOff(uint16_t& h, uint16_t& m, uint16_t& s, uint16_t& hs);
+// Returns once ms milliseconds have passed; runs the pause hook of the run context when one
+// is set (tests), else waits on a monotonic clock so that midnight cannot lengthen it.
+void Delay(uint16_t ms);
+}  // namespace zarc

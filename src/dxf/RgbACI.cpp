@@ -1,0 +1,1 @@
+#include "dxf/RgbACI.h"
