@@ -1,0 +1,6 @@
+#include "sca/BGLLib.h"
+
+namespace zarc {
+void Free_Library_list() {}
+void Reset_BGLLib() {}
+}  // namespace zarc

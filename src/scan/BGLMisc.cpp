@@ -1,0 +1,5 @@
+#include "scan/BGLMisc.h"
+
+namespace zarc {
+bool FS90_opcode_exist() { return false; }
+}  // namespace zarc
