@@ -42,5 +42,6 @@ void Normalise_mdl_ini(mdl_ini_rec& rec);
 // Start-up of the INI module: IniPath from the program directory, CheckPath, read, normalise.
 // False when the INI file is missing (the run then stops).
 bool Start_BGLINI();
+void Reset_BGLINI();  // a new run: every setting 0 or empty
 
 }  // namespace zarc

@@ -30,5 +30,6 @@ uint16_t Get_DICT_guid_index(const DICT_data& data, std::string_view guid);
 std::string Get_DICT_guidParamS(const DICT_data& data, std::string_view name);
 std::string Get_DICT_uName(const DICT_data& data, std::string_view guid);
 void Free_DICT_data(DICT_data& data);
+void Reset_BGLParam();  // a new run: the list empty
 
 }  // namespace zarc

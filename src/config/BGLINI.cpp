@@ -1,0 +1,168 @@
+#include "config/BGLINI.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/BGLCode.h"
+#include "base/Systems.h"
+#include "config/TextData.h"
+
+namespace zarc {
+
+const std::array<std::string_view, max_ini_count> ini_str_array = {
+    "[START_UP]",        "ZARCPATH",          "[FILE_HEADER]",     "FL_NORTH_BOUNDS",
+    "FL_SOUTH_BOUNDS",   "FL_EAST_BOUNDS",    "FL_WEST_BOUNDS",    "[FE_LARGE_HEADER]",
+    "LATMIN",            "LATMAX",            "[FE_LATBAND_REL]",  "LAT",
+    "LON",               "[MDLH_SECTION]",    "SIZE_RADIUS",       "[BGL_MATERIAL_LIST]",
+    "SPECULAR_R",        "SPECULAR_G",        "SPECULAR_B",        "SPECULAR_A",
+    "EMISSIVE_R",        "EMISSIVE_G",        "EMISSIVE_B",        "EMISSIVE_A",
+    "POWER",             "[BGL_TEXTURE_LIST]", "CAT",              "[MODEL_OFFSET]",
+    "MDL_OFFSET_X",      "MDL_OFFSET_Y",      "MDL_OFFSET_Z",      "[ACI_COLOR]",
+    "ACI_TRANSPARENT",   "ACI_WARNING",       "[SCASM_OUTPUT]",    "WIDTH",
+    "DECIMALS",          "[KEYFRAME_NAME_LIST]", "KEYFRAME_NAME_1", "KEYFRAME_NAME_2",
+    "KEYFRAME_NAME_3",   "KEYFRAME_NAME_4",   "KEYFRAME_NAME_5",   "KEYFRAME_NAME_6",
+    "KEYFRAME_NAME_7",   "KEYFRAME_NAME_8",   "KEYFRAME_NAME_9",   "KEYFRAME_NAME_10",
+    "KEYFRAME_NAME_11",  "KEYFRAME_NAME_12",  "KEYFRAME_NAME_13",  "KEYFRAME_NAME_14",
+    "KEYFRAME_NAME_15",  "KEYFRAME_NAME_16",  "KEYFRAME_NAME_17",  "KEYFRAME_NAME_18",
+    "KEYFRAME_NAME_19",  "KEYFRAME_NAME_20"};
+
+mdl_ini_rec& mdl_ini() {
+  static mdl_ini_rec rec;
+  return rec;
+}
+
+void Reset_BGLINI() { mdl_ini() = {}; }
+
+namespace {
+
+constexpr size_t kKeyframeKey = 39;        // "KEYFRAME_NAME_1" is entry 39
+constexpr size_t kKeyframeNameMax = 38;    // characters of one keyframe name
+
+// A real truncated towards zero into a signed 32-bit field; values beyond the field wrap
+// (two's complement), so every text gives a defined value.
+int32_t WrapInt32(Real x) {
+  if (!std::isfinite(x)) return 0;
+  const Real t = std::trunc(x);
+  const Real m = std::fmod(t, 4294967296.0);  // exact for whole numbers
+  const Real u = m < 0 ? m + 4294967296.0 : m;
+  return static_cast<int32_t>(static_cast<uint32_t>(u));
+}
+
+// Latitude text into metres north of the equator, as the scenery headers store it.
+int32_t LatitudeMetres(std::string_view text) {
+  return WrapInt32(bgl_StrDeg(text) * 10001750.0 / 90.0);
+}
+
+// A real into single precision, kept inside the range a float can hold.
+float ToSingle(Real x) {
+  if (std::isnan(x)) return 0.0f;
+  constexpr Real kMax = std::numeric_limits<float>::max();
+  if (x > kMax) return std::numeric_limits<float>::max();
+  if (x < -kMax) return -std::numeric_limits<float>::max();
+  return static_cast<float>(x);
+}
+
+uint16_t Low16(int32_t n) { return static_cast<uint16_t>(static_cast<uint32_t>(n) & 0xFFFFu); }
+
+int32_t Abs32(int32_t n) {
+  if (n == std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::max();
+  return n < 0 ? -n : n;
+}
+
+float ConfineSingle(float x, Real lo, Real hi) { return static_cast<float>(Confine(x, lo, hi)); }
+
+void StoreValue(mdl_ini_rec& rec, size_t entry, const std::string& value) {
+  switch (entry) {
+    case 2: rec.ZarcPath = CutStr(value, 255); break;
+    case 4: rec.FL_north_bounds = LatitudeMetres(value); break;
+    case 5: rec.FL_south_bounds = LatitudeMetres(value); break;
+    case 6: rec.FL_east_bounds = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
+    case 7: rec.FL_west_bounds = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
+    // The latitude band counts in units of 512 metres: the truncated metres divided by 512.
+    case 9: rec.latmin = static_cast<int16_t>(Low16(LatitudeMetres(value) / 512)); break;
+    case 10: rec.latmax = static_cast<int16_t>(Low16(LatitudeMetres(value) / 512)); break;
+    case 12: rec.lat = LatitudeMetres(value); break;
+    case 13: rec.lon = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
+    case 15: rec.size_radius = StrInt(value); break;
+    case 17: rec.specular_r = ToSingle(StrReal(value)); break;
+    case 18: rec.specular_g = ToSingle(StrReal(value)); break;
+    case 19: rec.specular_b = ToSingle(StrReal(value)); break;
+    case 20: rec.specular_a = ToSingle(StrReal(value)); break;
+    case 21: rec.emissive_r = ToSingle(StrReal(value)); break;
+    case 22: rec.emissive_g = ToSingle(StrReal(value)); break;
+    case 23: rec.emissive_b = ToSingle(StrReal(value)); break;
+    case 24: rec.emissive_a = ToSingle(StrReal(value)); break;
+    case 25: rec.power = ToSingle(StrReal(value)); break;
+    case 27: rec.cat = StrInt(value); break;
+    case 29: rec.mdl_offset_x = ToSingle(StrReal(value)); break;
+    case 30: rec.mdl_offset_y = ToSingle(StrReal(value)); break;
+    case 31: rec.mdl_offset_z = ToSingle(StrReal(value)); break;
+    case 33: rec.ACI_Transparent = Low16(StrInt(value)); break;
+    case 34: rec.ACI_Warning = Low16(StrInt(value)); break;
+    case 36: rec.Width = Low16(StrInt(value)); break;
+    case 37: rec.Decimals = Low16(StrInt(value)); break;
+    default:
+      if (entry >= kKeyframeKey && entry < kKeyframeKey + max_keyframe_name_count)
+        rec.keyframe_names[entry - kKeyframeKey + 1] = CutStr(value, kKeyframeNameMax);
+      break;
+  }
+}
+
+}  // namespace
+
+void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
+  DataType lines;
+  size_t count = 0;
+  GetTextData(lines, count, path);
+  UncondTextData(lines, count);
+  LineDataType fields;
+  for (size_t i = 0; i < count; ++i) {
+    // Only the first field counts: "KEY=VALUE" without blanks; the rest is a comment.
+    GetLineData(lines[i], fields);
+    const std::string field = UpperCase(fields[0]);
+    const size_t eq = field.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string_view key = std::string_view(field).substr(0, eq);
+    const std::string value = field.substr(eq + 1);
+    for (size_t e = 0; e < ini_str_array.size(); ++e) {
+      if (ini_str_array[e] != key) continue;
+      if (!key.empty() && key.front() != '[') StoreValue(rec, e + 1, value);  // titles: no effect
+      break;
+    }
+  }
+  FreeTextData(lines, count);
+}
+
+void Normalise_mdl_ini(mdl_ini_rec& rec) {
+  if (rec.ZarcPath.empty()) rec.ZarcPath = ProgDirStr();
+  // The directory must end with a separator; a host "/" serves as well as a "\".
+  if (rec.ZarcPath.empty() || (rec.ZarcPath.back() != '\\' && rec.ZarcPath.back() != '/'))
+    rec.ZarcPath += '\\';
+  rec.size_radius = Limit(rec.size_radius, 255);
+  for (float* f : {&rec.specular_r, &rec.specular_g, &rec.specular_b, &rec.specular_a,
+                   &rec.emissive_r, &rec.emissive_g, &rec.emissive_b, &rec.emissive_a})
+    *f = ConfineSingle(*f, 0, 1);
+  rec.power = std::fabs(rec.power);
+  rec.cat = Abs32(rec.cat);
+  for (float* f : {&rec.mdl_offset_x, &rec.mdl_offset_y, &rec.mdl_offset_z})
+    *f = ConfineSingle(*f, -20, 20);
+}
+
+bool Start_BGLINI() {
+  RunState& run = Run();
+  const std::string dir = ProgramDir();
+  run.IniPath = dir + std::string(IniFilStr) + std::string(IniExtStr);
+  if (dir.size() > kDirMax) {
+    // A directory that a program path cannot hold is never opened under a cut name.
+    WriteLn(run.IniPath + " not found.");
+    run.stop_run = true;
+    run.exit_status = 1;
+    return false;
+  }
+  if (!CheckPath(run.IniPath)) return false;
+  Read_mdl_ini(run.IniPath, mdl_ini());
+  Normalise_mdl_ini(mdl_ini());
+  return true;
+}
+
+}  // namespace zarc
