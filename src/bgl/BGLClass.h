@@ -1,0 +1,131 @@
+// The opcode catalogue: which opcodes each simulator generation knows, which of them a model
+// accepts, and for every opcode its log name, keyword, layout and length on file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bgl/BGLStr.h"
+
+namespace zarc {
+
+// ---- Opcode sets -----------------------------------------------------------------------------
+// A set of byte values 0 to 255, 32 bytes: member n is bit (n mod 8) of byte (n div 8).
+struct opcode_set {
+  std::array<uint8_t, 32> bits{};
+
+  constexpr opcode_set() = default;
+  constexpr opcode_set(std::initializer_list<uint8_t> members) {
+    for (uint8_t m : members) add(m);
+  }
+  constexpr void add(uint8_t n) { bits[n >> 3] = uint8_t(bits[n >> 3] | (1u << (n & 7))); }
+  constexpr void add(const opcode_set& other) {
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(bits[i] | other.bits[i]);
+  }
+  constexpr void clear() { bits = {}; }
+  constexpr bool contains(uint8_t n) const { return (bits[n >> 3] >> (n & 7)) & 1u; }
+  constexpr size_t size() const {
+    size_t n = 0;
+    for (uint8_t b : bits)
+      for (int i = 0; i < 8; ++i) n += (b >> i) & 1u;
+    return n;
+  }
+  constexpr bool operator==(const opcode_set&) const = default;
+};
+
+inline constexpr opcode_set opcodes_FS60{
+    0x00, 0x02, 0x05, 0x06, 0x07, 0x09, 0x0D, 0x0F, 0x10, 0x14, 0x18, 0x1A, 0x1E, 0x20, 0x21, 0x22,
+    0x23, 0x24, 0x25, 0x26, 0x29, 0x2A, 0x2D, 0x2E, 0x2F, 0x31, 0x32, 0x33, 0x34, 0x37, 0x38, 0x39,
+    0x3A, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x41, 0x43, 0x46, 0x4A, 0x4D, 0x4E, 0x50, 0x51, 0x52, 0x55,
+    0x56, 0x5F, 0x63, 0x68, 0x73, 0x74, 0x76, 0x77, 0x7A, 0x7D, 0x7E, 0x81, 0x88};
+inline constexpr opcode_set opcodes_FS70{0x01, 0x03, 0x89, 0x8A, 0x8E, 0x8F, 0x93, 0x96,
+                                         0x97, 0x98, 0x99, 0x9E, 0x9F, 0xA7, 0xA9, 0xAA,
+                                         0xAC, 0xAD, 0xAE, 0xAF, 0xB2, 0xB3};
+inline constexpr opcode_set opcodes_FS80{0xB4, 0xB5, 0xB6, 0xB7, 0xB8,
+                                         0xB9, 0xBA, 0xBB, 0xBC, 0xBD};
+inline constexpr opcode_set opcodes_FS90{0xB1, 0xBF, 0xC0, 0xC1, 0xC2};
+
+// ---- Opcode classes ----------------------------------------------------------------------------
+// The simulator generations in increasing order; a higher class accepts every opcode of the
+// lower ones.
+inline constexpr uint16_t bgl_class_FS60 = 0;
+inline constexpr uint16_t bgl_class_FS70 = 1;
+inline constexpr uint16_t bgl_class_FS80 = 2;
+inline constexpr uint16_t bgl_class_FS90 = 3;
+inline constexpr uint16_t bgl_class_none = 0xFFFF;  // in no set (0x57)
+
+// The class of a model from its identified simulator version and design tool (low bytes).
+uint16_t Get_bgl_class(uint16_t FSVer, uint16_t DSVer);
+inline void Get_bgl_class(uint16_t FSVer, uint16_t DSVer, uint16_t& cls) {
+  cls = Get_bgl_class(FSVer, DSVer);
+}
+// The opcodes a model of class cls accepts: the sets of its class and of every lower one.
+opcode_set Get_bgl_opcodes(uint16_t cls);
+inline void Get_bgl_opcodes(uint16_t cls, opcode_set& set) { set = Get_bgl_opcodes(cls); }
+
+// True exactly when the word is below 256 and a member of the set.
+constexpr bool opcode_valid(uint16_t opcode, const opcode_set& set) {
+  return opcode < 256 && set.contains(uint8_t(opcode));
+}
+
+// " (0xB4)" for kind 1 or 2; a word whose high byte is 0xFF prints its low byte without the
+// prefix (" (05)"); any other kind gives the empty string.
+std::string opcode_str(uint16_t opcode, int kind);
+
+// ---- The catalogue ---------------------------------------------------------------------------
+// How many bytes a record occupies on file (the scan's advance past it).
+enum class length_rule : uint8_t {
+  fixed,              // `bytes`
+  reslist,            // 6 + 6 * count           (u16 at +4)
+  greslist,           // 6 + 12 * count          (u16 at +4)
+  gfacet,             // 14 + 2 * count          (u16 at +2)
+  facet_tmap,         // 14 + 6 * count          (u16 at +2)
+  texture2_length,    // the record's length field (u16 at +2)
+  runway_length,      // the record's total_length field (u16 at +2)
+  translation_rows,   // 72 + 16 * rows          (u16 at +70)
+  rotation_rows,      // 72 + 20 * rows          (u16 at +70)
+  vertex_list,        // 8 + 32 * count          (u16 at +2)
+  material_list,      // 8 + 68 * count          (u16 at +2)
+  texture_list,       // 8 + 80 * count          (u16 at +2)
+  triangle_list,      // 8 + 6 * (index_count div 3)  (u16 at +6)
+  line_list,          // 8 + 4 * (index_count div 2)  (u16 at +6)
+  point_list,         // 8 + 2 * index_count     (u16 at +6)
+  to_vertex_list,     // the opcode word, then every word up to the next word 0x00B5
+  not_accepted,       // no class accepts it (0x57)
+};
+
+struct opcode_info {
+  uint8_t opcode;
+  std::string_view name;                    // as the log writes it
+  std::optional<std::string_view> keyword;  // none where the opcode has no summary row
+  const bgl_str_array* row;                 // its summary row, or nullptr
+  uint16_t cls;                             // the class whose set first contains it
+  std::string_view layout;                  // the record layout on file
+  length_rule rule;
+  uint16_t bytes;  // fixed: the length; variable: the fixed part; table: the header
+};
+
+// Every opcode of the four sets and 0x57, in increasing order. 0x4A is listed in the form
+// it has in models of version index below 4; opcode_0x4A_obsolete is its later form.
+extern const std::array<opcode_info, 99> opcode_catalogue;
+extern const opcode_info opcode_0x4A_obsolete;
+
+// The catalogue entry of an opcode word (nullptr for a word the catalogue does not know).
+// FSVer decides the form of 0x4A.
+const opcode_info* Get_opcode_info(uint16_t opcode, uint16_t FSVer = 0);
+
+// The length of a variable record from the 16-bit field its rule names (32-bit arithmetic).
+// 0 for `to_vertex_list` and `not_accepted`, whose length no field gives.
+int32_t opcode_rule_length(length_rule rule, uint16_t bytes, uint16_t field);
+
+// The number of bytes the record at pos of the file occupies, by the catalogue: the opcode
+// word and the field its rule names are read from the file (bytes past the end read as
+// zero). 0 when the record has no length: a word the catalogue does not know, 0x57, or a
+// 0xBF that no word 0x00B5 follows.
+int32_t Get_opcode_length(std::string_view path, int32_t pos, uint16_t FSVer = 0);
+
+}  // namespace zarc
