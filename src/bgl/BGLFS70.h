@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bgl/BGLFS60.h"
 #include "bgl/BGLType.h"
 #include "bgl/Layout.h"
 
@@ -134,10 +135,7 @@ struct BGL_ANIMATE {  // 0xAD
 };
 ZARC_LAYOUT(BGL_ANIMATE, opcode, vinput_base, vinput, vtable_base, vtable, ax, ay, az);
 
-struct BGL_TRANSFORM_END {  // 0xAE
-  u16 opcode = 0;
-};
-ZARC_LAYOUT(BGL_TRANSFORM_END, opcode);
+using BGL_TRANSFORM_END = BGL_OPCODE_REC;  // 0xAE
 
 // A 3 x 3 matrix stored row by row: q[row][column].
 using matrix = std::array<std::array<f32, 3>, 3>;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/BGLCode.h"
+#include "bgl/BGLFS60.h"
 #include "bgl/BGLFS70.h"
 #include "bgl/BGLType.h"
 #include "bgl/Layout.h"
@@ -186,13 +187,17 @@ struct vertex_rec {
 };
 ZARC_LAYOUT(vertex_rec, x, y, z, nx, ny, nz, tu, tv);
 
-struct BGL_VERTEX_LIST {  // 0xB5: count vertices of 32 bytes
+// The fixed part that the vertex, material and texture lists share; count entries follow.
+struct BGL_LIST_HEAD {
   u16 opcode = 0;
   u16 count = 0;
   std::array<u8, 4> reserved{};
+};
+ZARC_LAYOUT(BGL_LIST_HEAD, opcode, count, reserved);
+
+struct BGL_VERTEX_LIST : BGL_LIST_HEAD {  // 0xB5: count vertices of 32 bytes
   std::vector<vertex_rec> vertex_list;  // at most MaxVertexCount, in blocks of 16382
 };
-ZARC_LAYOUT(BGL_VERTEX_LIST, opcode, count, reserved);
 
 struct material_rec {
   f32 diffuse_r = 0, diffuse_g = 0, diffuse_b = 0, diffuse_a = 0;
@@ -205,13 +210,9 @@ ZARC_LAYOUT(material_rec, diffuse_r, diffuse_g, diffuse_b, diffuse_a, ambient_r,
             ambient_b, ambient_a, specular_r, specular_g, specular_b, specular_a, emissive_r,
             emissive_g, emissive_b, emissive_a, power);
 
-struct BGL_MATERIAL_LIST {  // 0xB6: count materials of 68 bytes
-  u16 opcode = 0;
-  u16 count = 0;
-  std::array<u8, 4> reserved{};
+struct BGL_MATERIAL_LIST : BGL_LIST_HEAD {  // 0xB6: count materials of 68 bytes
   std::vector<material_rec> material_list;  // at most MaxMaterialCount
 };
-ZARC_LAYOUT(BGL_MATERIAL_LIST, opcode, count, reserved);
 
 struct texture_rec {
   s32 cat = 0;
@@ -222,13 +223,9 @@ struct texture_rec {
 };
 ZARC_LAYOUT(texture_rec, cat, color, reserved, texture_size, tname);
 
-struct BGL_TEXTURE_LIST {  // 0xB7: count textures of 80 bytes
-  u16 opcode = 0;
-  u16 count = 0;
-  std::array<u8, 4> reserved{};
+struct BGL_TEXTURE_LIST : BGL_LIST_HEAD {  // 0xB7: count textures of 80 bytes
   std::vector<texture_rec> texture_list;  // at most MaxTextureCount
 };
-ZARC_LAYOUT(BGL_TEXTURE_LIST, opcode, count, reserved);
 
 struct BGL_SET_MATERIAL {  // 0xB8
   u16 opcode = 0;
@@ -252,31 +249,22 @@ struct pindex {  // a point
 };
 ZARC_LAYOUT(pindex, P);
 
-struct BGL_DRAW_TRIANGLE_LIST {  // 0xB9: index_count div 3 triangles
+// The fixed part that the triangle, line and point lists share.
+struct BGL_DRAW_LIST_HEAD {
   u16 opcode = 0;
   u16 vertex_start = 0;
   u16 vertex_count = 0;
   u16 index_count = 0;
+};
+ZARC_LAYOUT(BGL_DRAW_LIST_HEAD, opcode, vertex_start, vertex_count, index_count);
+
+struct BGL_DRAW_TRIANGLE_LIST : BGL_DRAW_LIST_HEAD {  // 0xB9: index_count div 3 triangles
   std::vector<index> indexes;
 };
-ZARC_LAYOUT(BGL_DRAW_TRIANGLE_LIST, opcode, vertex_start, vertex_count, index_count);
-
-struct BGL_DRAW_LINE_LIST {  // 0xBA: index_count div 2 lines
-  u16 opcode = 0;
-  u16 vertex_start = 0;
-  u16 vertex_count = 0;
-  u16 index_count = 0;
+struct BGL_DRAW_LINE_LIST : BGL_DRAW_LIST_HEAD {  // 0xBA: index_count div 2 lines
   std::vector<lindex> lindexes;
 };
-ZARC_LAYOUT(BGL_DRAW_LINE_LIST, opcode, vertex_start, vertex_count, index_count);
-
-struct BGL_DRAW_POINT_LIST {  // 0xBB: index_count points (only the fixed part is read)
-  u16 opcode = 0;
-  u16 vertex_start = 0;
-  u16 vertex_count = 0;
-  u16 index_count = 0;
-};
-ZARC_LAYOUT(BGL_DRAW_POINT_LIST, opcode, vertex_start, vertex_count, index_count);
+using BGL_DRAW_POINT_LIST = BGL_DRAW_LIST_HEAD;  // 0xBB: index_count points (fixed part only)
 
 struct BGL_BEGIN {  // 0xBC
   u16 opcode = 0;
@@ -284,10 +272,7 @@ struct BGL_BEGIN {  // 0xBC
 };
 ZARC_LAYOUT(BGL_BEGIN, opcode, version);
 
-struct BGL_END {  // 0xBD
-  u16 opcode = 0;
-};
-ZARC_LAYOUT(BGL_END, opcode);
+using BGL_END = BGL_OPCODE_REC;  // 0xBD
 
 // Entry k (1-based) of a list; nullptr outside the entries held.
 template <class E>
@@ -319,12 +304,12 @@ inline void Get_BGL_BEGIN(std::string_view path, BGL_BEGIN& rec, int32_t pos) { 
 inline void Put_BGL_BEGIN(std::string_view path, const BGL_BEGIN& rec, int32_t pos) { PutRecord(path, rec, pos); }
 
 // Fixed parts (8 bytes) of the lists; the entries are left alone.
-void Get_BGL_VERTEX_LIST_Header(std::string_view path, BGL_VERTEX_LIST& list, int32_t pos);
-void Get_BGL_MATERIAL_LIST_Header(std::string_view path, BGL_MATERIAL_LIST& list, int32_t pos);
-void Get_BGL_TEXTURE_LIST_Header(std::string_view path, BGL_TEXTURE_LIST& list, int32_t pos);
-void Get_BGL_DRAW_TRIANGLE_LIST_Header(std::string_view path, BGL_DRAW_TRIANGLE_LIST& list, int32_t pos);
-void Get_BGL_DRAW_LINE_LIST_Header(std::string_view path, BGL_DRAW_LINE_LIST& list, int32_t pos);
-void Get_BGL_DRAW_POINT_LIST_Header(std::string_view path, BGL_DRAW_POINT_LIST& list, int32_t pos);
+void Get_BGL_VERTEX_LIST_Header(std::string_view path, BGL_LIST_HEAD& list, int32_t pos);
+void Get_BGL_MATERIAL_LIST_Header(std::string_view path, BGL_LIST_HEAD& list, int32_t pos);
+void Get_BGL_TEXTURE_LIST_Header(std::string_view path, BGL_LIST_HEAD& list, int32_t pos);
+void Get_BGL_DRAW_TRIANGLE_LIST_Header(std::string_view path, BGL_DRAW_LIST_HEAD& list, int32_t pos);
+void Get_BGL_DRAW_LINE_LIST_Header(std::string_view path, BGL_DRAW_LIST_HEAD& list, int32_t pos);
+void Get_BGL_DRAW_POINT_LIST_Header(std::string_view path, BGL_DRAW_LIST_HEAD& list, int32_t pos);
 
 // Whole lists: the fixed part and the entries (bounded to the list's capacity).
 void Get_BGL_VERTEX_LIST(std::string_view path, BGL_VERTEX_LIST& list, int32_t pos);
@@ -360,11 +345,11 @@ void Get_BGL_VERTEX_TRANSFORM(const vertex_rec& src, const BGL_TRANSFORM_MATRIX&
                               vertex_rec& dst);
 
 // Lengths on file, from the counts of the fixed parts.
-int32_t BGL_VERTEX_LIST_Length(const BGL_VERTEX_LIST& list);    // 8 + 32 x count
-int32_t BGL_MATERIAL_LIST_Length(const BGL_MATERIAL_LIST& list);  // 8 + 68 x count
-int32_t BGL_TEXTURE_LIST_Length(const BGL_TEXTURE_LIST& list);    // 8 + 80 x count
-int32_t BGL_DRAW_TRIANGLE_LIST_Length(const BGL_DRAW_TRIANGLE_LIST& list);  // 8 + 6 x (n div 3)
-int32_t BGL_DRAW_LINE_LIST_Length(const BGL_DRAW_LINE_LIST& list);  // 8 + 4 x (n div 2)
-int32_t BGL_DRAW_POINT_LIST_Length(const BGL_DRAW_POINT_LIST& list);  // 8 + 2 x n
+int32_t BGL_VERTEX_LIST_Length(const BGL_LIST_HEAD& list);    // 8 + 32 x count
+int32_t BGL_MATERIAL_LIST_Length(const BGL_LIST_HEAD& list);  // 8 + 68 x count
+int32_t BGL_TEXTURE_LIST_Length(const BGL_LIST_HEAD& list);   // 8 + 80 x count
+int32_t BGL_DRAW_TRIANGLE_LIST_Length(const BGL_DRAW_LIST_HEAD& list);  // 8 + 6 x (n div 3)
+int32_t BGL_DRAW_LINE_LIST_Length(const BGL_DRAW_LIST_HEAD& list);      // 8 + 4 x (n div 2)
+int32_t BGL_DRAW_POINT_LIST_Length(const BGL_DRAW_LIST_HEAD& list);     // 8 + 2 x n
 
 }  // namespace zarc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bgl/BGLFS60.h"
 #include "bgl/BGLType.h"
 #include "bgl/Layout.h"
 
@@ -17,10 +18,7 @@ struct BGL_0xB1 {
 ZARC_LAYOUT(BGL_0xB1, opcode, partname);
 
 // The record is the opcode word alone; the scan then resumes at the next word 0x00B5.
-struct BGL_0xBF {
-  u16 opcode = 0;
-};
-ZARC_LAYOUT(BGL_0xBF, opcode);
+using BGL_0xBF = BGL_OPCODE_REC;
 
 struct BGL_0xC0 {
   u16 opcode = 0;
