@@ -58,6 +58,7 @@ struct RunState {
 
 RunState& Run();   // the state of the current run
 void ResetRunState();  // a new run: everything zero, product_name set
+void Reset_BGLCode();  // the same, under the name every module's reset has
 
 std::string ProgDirStr();  // program directory with its trailing separator, at most 79
 
@@ -147,6 +148,7 @@ void FileCombine(std::string_view first, std::string_view second, std::string_vi
 
 bool Compare(const void* a, const void* b, size_t n);
 std::string Uncond(std::string_view s);
+// The octant 1 to 8 of a direction; a zero x or y counts as positive.
 int Phase(float x, float y, float z);
 
 }  // namespace zarc

@@ -74,11 +74,15 @@ bool AppendTo(std::string_view path, const void* src, int32_t n);  // creates wh
 bool CreateEmpty(std::string_view path);   // create or truncate
 void ForgetFile(std::string_view path);   // drop the cached handle and content
 void CloseAllFiles();                    // end of a run
+// The whole content of a byte file (through the cache). False when it cannot be opened.
+bool ReadWholeFile(std::string_view path, std::string& out);
 
 // Paths of outputs that could not be opened or written, in the order met, once each.
 void RecordWriteFailure(std::string_view path);
 const std::vector<std::string>& WriteFailures();
 void ClearWriteFailures();
+// A new run: every cached file closed, no write failures.
+void Reset_OS();
 
 // ---- Text files --------------------------------------------------------------------------
 // A text output written with "\n" line ends, buffered, created (truncated) on open.

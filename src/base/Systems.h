@@ -17,6 +17,7 @@ Real StrReal(std::string_view s);
 void Format(uint8_t width, uint8_t decimals);  // default format of reals written to text
 uint8_t FormatWidth();
 uint8_t FormatDecimals();
+void Reset_Systems();  // a new run: the default format back to 0, 0
 std::string RealStr(Real x);  // x in the default format
 std::string RealStr(Real x, int width, int decimals);
 

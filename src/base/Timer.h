@@ -8,4 +8,5 @@ void TimerOff(uint16_t& h, uint16_t& m, uint16_t& s, uint16_t& hs);
 // Returns once ms milliseconds have passed; runs the pause hook of the run context when one
 // is set (tests), else waits on a monotonic clock so that midnight cannot lengthen it.
 void Delay(uint16_t ms);
+void Reset_Timer();  // a new run: no start time
 }  // namespace zarc

@@ -1,0 +1,760 @@
+// The platform layer: console, pause, program directory, DOS-style paths on POSIX, byte files
+// kept open and cached, text files, external programs.
+#include "base/OS.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace zarc {
+
+// ---- Console ---------------------------------------------------------------------------------
+
+namespace {
+class StdoutConsole : public Console {
+ public:
+  void Write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+};
+StdoutConsole g_stdout_console;
+Console* g_console = nullptr;
+}  // namespace
+
+Console& TheConsole() { return g_console ? *g_console : g_stdout_console; }
+void SetConsole(Console* console) { g_console = console; }
+void Write(std::string_view text) { TheConsole().Write(text); }
+void WriteLn(std::string_view text) {
+  std::string line(text);
+  line.push_back('\n');
+  TheConsole().Write(line);
+}
+
+// ---- Pause -----------------------------------------------------------------------------------
+
+namespace {
+std::function<void(unsigned)>& PauseHookSlot() {
+  static std::function<void(unsigned)> hook;
+  return hook;
+}
+}  // namespace
+
+void SetPauseHook(std::function<void(unsigned ms)> hook) { PauseHookSlot() = std::move(hook); }
+const std::function<void(unsigned ms)>& PauseHook() { return PauseHookSlot(); }
+
+// ---- Program directory -------------------------------------------------------------------------
+
+namespace {
+std::string& ProgramDirOverride() {
+  static std::string dir;
+  return dir;
+}
+std::string ExecutableDir() {
+  std::string buf(PATH_MAX, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return "./";
+  buf.resize(size_t(n));
+  size_t slash = buf.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return buf.substr(0, slash + 1);
+}
+}  // namespace
+
+std::string ProgramDir() {
+  if (!ProgramDirOverride().empty()) return ProgramDirOverride();
+  static const std::string exe_dir = ExecutableDir();
+  return exe_dir;
+}
+
+void SetProgramDir(std::string dir) {
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir.push_back('/');
+  ProgramDirOverride() = std::move(dir);
+}
+
+// ---- Paths -------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return r;
+}
+
+std::string Join(const std::string& dir, std::string_view comp) {
+  if (dir.empty()) return std::string(comp);
+  if (dir.back() == '/') return dir + std::string(comp);
+  return dir + "/" + std::string(comp);
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0;
+}
+
+// The name a long name is cut to when its name part is cut to 8 characters and its extension
+// to 3 (split at the first dot, as the program splits its own names).
+std::string CutName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string r = Upper(name.substr(0, std::min<size_t>(dot, 8)));
+  if (dot != std::string_view::npos) r += "." + Upper(name.substr(dot + 1, 3));
+  return r;
+}
+
+bool IsShortName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string_view::npos) return false;
+  return name.find_first_of(" +,;=[]") == std::string_view::npos;
+}
+
+// A "~n" short name: up to six characters of the basis, "~", digits; an optional extension.
+bool ParseTildeName(std::string_view q, std::string& prefix, std::string& ext) {
+  size_t dot = q.find('.');
+  std::string_view base = q.substr(0, dot);
+  ext = dot == std::string_view::npos ? std::string() : Upper(q.substr(dot + 1));
+  if (base.size() > 8 || ext.size() > 3) return false;
+  size_t tilde = base.rfind('~');
+  if (tilde == std::string_view::npos || tilde == 0 || tilde > 6) return false;
+  std::string_view digits = base.substr(tilde + 1);
+  if (digits.empty()) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  prefix = Upper(base.substr(0, tilde));
+  return true;
+}
+
+// The basis and extension a long name's "~n" short name is made of.
+void TildeParts(std::string_view name, std::string& basis, std::string& ext) {
+  size_t dot = name.rfind('.');
+  std::string_view base = name.substr(0, dot == 0 ? name.size() : dot);
+  std::string_view e =
+      (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
+  basis.clear();
+  for (char c : base)
+    if (c != ' ' && c != '.') basis.push_back(std::strchr("+,;=[]", c) ? '_' : c);
+  basis = Upper(basis);
+  ext.clear();
+  for (char c : e)
+    if (c != ' ' && ext.size() < 3) ext.push_back(c);
+  ext = Upper(ext);
+}
+
+// The directory entry that comp names: the exact name, else the one entry equal to it ignoring
+// case, else the one long name that the 8.3 name comp stands for. Empty when none or several.
+std::string FindEntry(const std::string& dir, std::string_view comp) {
+  if (Exists(Join(dir, comp))) return std::string(comp);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  const std::string want = Upper(comp);
+  std::string tilde_prefix, tilde_ext;
+  const bool tilde = ParseTildeName(comp, tilde_prefix, tilde_ext);
+  std::vector<std::string> same_case, short_match;
+  while (dirent* ent = ::readdir(d)) {
+    std::string_view name = ent->d_name;
+    if (name == "." || name == "..") continue;
+    if (Upper(name) == want) {
+      same_case.emplace_back(name);
+      continue;
+    }
+    if (IsShortName(name)) continue;  // only long names have a short name of their own
+    bool stands_for = CutName(name) == want;
+    if (!stands_for && tilde) {
+      std::string basis, ext;
+      TildeParts(name, basis, ext);
+      stands_for = basis.size() >= tilde_prefix.size() &&
+                   basis.compare(0, tilde_prefix.size(), tilde_prefix) == 0 && ext == tilde_ext;
+    }
+    if (stands_for) short_match.emplace_back(name);
+  }
+  ::closedir(d);
+  if (same_case.size() == 1) return same_case[0];
+  if (!same_case.empty()) return {};
+  if (short_match.size() == 1) return short_match[0];
+  return {};
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view program_path) {
+  std::string p(program_path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return {};
+  if (Exists(p)) return p;
+  std::vector<std::string_view> comps;
+  std::string_view rest = p;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view c = rest.substr(0, slash);
+    if (!c.empty()) comps.push_back(c);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  std::string cur = p[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < comps.size(); ++i) {
+    std::string_view c = comps[i];
+    if (c == "." || c == "..") {
+      cur = Join(cur, c);
+      continue;
+    }
+    std::string found = FindEntry(cur, c);
+    if (found.empty()) {
+      if (i + 1 == comps.size()) return Join(cur, c);  // a new file, named as formed
+      return {};
+    }
+    cur = Join(cur, found);
+  }
+  return cur;
+}
+
+// ---- Byte files ---------------------------------------------------------------------------------
+
+namespace {
+
+// Files larger than this are read with positioned reads instead of being held in memory.
+constexpr int64_t kMaxCachedSize = int64_t(256) << 20;
+constexpr size_t kMaxOpenFiles = 32;
+
+struct Entry {
+  std::string host;
+  FileId id;
+  int fd = -1;
+  bool writable = false;
+  bool loaded = false;
+  int64_t size = 0;
+  std::vector<uint8_t> data;
+  uint64_t used = 0;
+};
+
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct FileCache {
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::unordered_map<std::string, Entry*, PathHash, std::equal_to<>> by_path;
+  Entry* last = nullptr;
+  std::string last_path;
+  uint64_t tick = 0;
+};
+
+FileCache& Cache() {
+  static FileCache cache;
+  return cache;
+}
+
+enum class Mode { Read, Write, Create };
+
+void Drop(Entry* e) {
+  FileCache& c = Cache();
+  for (auto it = c.by_path.begin(); it != c.by_path.end();) {
+    if (it->second == e)
+      it = c.by_path.erase(it);
+    else
+      ++it;
+  }
+  if (c.last == e) {
+    c.last = nullptr;
+    c.last_path.clear();
+  }
+  if (e->fd >= 0) ::close(e->fd);
+  auto it = std::find_if(c.entries.begin(), c.entries.end(),
+                         [e](const std::unique_ptr<Entry>& p) { return p.get() == e; });
+  if (it != c.entries.end()) c.entries.erase(it);
+}
+
+Entry* Lookup(std::string_view path) {
+  FileCache& c = Cache();
+  if (c.last && c.last_path == path) return c.last;
+  auto it = c.by_path.find(path);
+  return it == c.by_path.end() ? nullptr : it->second;
+}
+
+Entry* FindById(const FileId& id) {
+  for (auto& e : Cache().entries)
+    if (e->id == id) return e.get();
+  return nullptr;
+}
+
+Entry* AddEntry(std::string host, int fd, bool writable, const struct stat& st) {
+  FileCache& c = Cache();
+  if (c.entries.size() >= kMaxOpenFiles) {
+    auto lru = std::min_element(
+        c.entries.begin(), c.entries.end(),
+        [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+          return a->used < b->used;
+        });
+    Drop(lru->get());
+  }
+  auto e = std::make_unique<Entry>();
+  e->host = std::move(host);
+  e->id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  e->fd = fd;
+  e->writable = writable;
+  e->size = int64_t(st.st_size);
+  c.entries.push_back(std::move(e));
+  return c.entries.back().get();
+}
+
+// Opens a regular file at a host path; -1 (nothing left open) when it is no regular file.
+int OpenRegular(const std::string& host, int flags, struct stat& st) {
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+Entry* Open(std::string_view path, Mode mode) {
+  FileCache& c = Cache();
+  Entry* e = Lookup(path);
+  if (!e) {
+    std::string host = HostPath(path);
+    if (host.empty()) return nullptr;
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return nullptr;
+      e = FindById(FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+      if (!e) {
+        bool write = mode != Mode::Read;
+        int fd = OpenRegular(host, write ? O_RDWR : O_RDONLY, st);
+        if (fd < 0) return nullptr;
+        e = AddEntry(std::move(host), fd, write, st);
+      }
+    } else if (mode == Mode::Create) {
+      int fd = OpenRegular(host, O_RDWR | O_CREAT, st);
+      if (fd < 0) return nullptr;
+      e = AddEntry(std::move(host), fd, true, st);
+    } else {
+      return nullptr;
+    }
+    c.by_path.emplace(std::string(path), e);
+  }
+  if (mode != Mode::Read && !e->writable) {
+    // First write to a file so far only read: open it again for reading and writing.
+    struct stat st;
+    int fd = OpenRegular(e->host, O_RDWR, st);
+    if (fd < 0) return nullptr;
+    if (FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)} != e->id) {
+      ::close(fd);
+      return nullptr;
+    }
+    ::close(e->fd);
+    e->fd = fd;
+    e->writable = true;
+  }
+  e->used = ++c.tick;
+  if (c.last != e || c.last_path != path) {
+    c.last = e;
+    c.last_path.assign(path);
+  }
+  return e;
+}
+
+void Load(Entry* e) {
+  if (e->loaded || e->size > kMaxCachedSize) return;
+  e->data.resize(size_t(e->size));
+  size_t got = 0;
+  while (got < e->data.size()) {
+    ssize_t r = ::pread(e->fd, e->data.data() + got, e->data.size() - got, off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  e->data.resize(got);
+  e->size = int64_t(got);
+  e->loaded = true;
+}
+
+bool PWriteAll(int fd, const void* src, size_t n, int64_t pos) {
+  auto* p = static_cast<const uint8_t*>(src);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, off_t(pos));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+    pos += w;
+  }
+  return true;
+}
+
+// Writes n bytes at pos of an open entry and keeps the cached content equal to the file.
+bool WriteEntry(Entry* e, int64_t pos, const void* src, int32_t n) {
+  if (n == 0) return true;
+  if (!PWriteAll(e->fd, src, size_t(n), pos)) {
+    // Whatever part reached the disk is unknown: read the file afresh next time.
+    struct stat st;
+    e->loaded = false;
+    e->data.clear();
+    if (::fstat(e->fd, &st) == 0) e->size = int64_t(st.st_size);
+    return false;
+  }
+  int64_t end = pos + n;
+  if (e->loaded) {
+    if (end > kMaxCachedSize) {
+      e->loaded = false;
+      e->data.clear();
+      e->data.shrink_to_fit();
+    } else {
+      if (int64_t(e->data.size()) < end) e->data.resize(size_t(end), 0);
+      std::memcpy(e->data.data() + pos, src, size_t(n));
+    }
+  }
+  e->size = std::max(e->size, end);
+  return true;
+}
+
+std::vector<std::string>& Failures() {
+  static std::vector<std::string> failures;
+  return failures;
+}
+
+}  // namespace
+
+bool GetFileId(std::string_view program_path, FileId& id) {
+  if (Entry* e = Lookup(program_path)) {
+    id = e->id;
+    return true;
+  }
+  std::string host = HostPath(program_path);
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  FileId ia, ib;
+  return GetFileId(a, ia) && GetFileId(b, ib) && ia == ib;
+}
+
+int32_t FileSizeOf(std::string_view path) {
+  Entry* e = Open(path, Mode::Read);
+  if (!e) return -1;
+  return int32_t(std::min<int64_t>(e->size, INT32_MAX));
+}
+
+int32_t ReadAt(std::string_view path, int32_t pos, void* dst, int32_t n) {
+  if (n <= 0 || !dst) return 0;
+  std::memset(dst, 0, size_t(n));
+  if (pos < 0) return 0;
+  Entry* e = Open(path, Mode::Read);
+  if (!e) return 0;
+  Load(e);
+  if (pos >= e->size) return 0;
+  auto k = int32_t(std::min<int64_t>(n, e->size - pos));
+  if (e->loaded) {
+    std::memcpy(dst, e->data.data() + pos, size_t(k));
+    return k;
+  }
+  int32_t got = 0;
+  auto* p = static_cast<uint8_t*>(dst);
+  while (got < k) {
+    ssize_t r = ::pread(e->fd, p + got, size_t(k - got), off_t(pos) + got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += int32_t(r);
+  }
+  return got;
+}
+
+bool WriteAt(std::string_view path, int32_t pos, const void* src, int32_t n) {
+  if (pos < 0 || n < 0 || (n > 0 && !src)) return false;
+  Entry* e = Open(path, Mode::Write);
+  if (!e || !WriteEntry(e, pos, src, n)) {
+    RecordWriteFailure(path);
+    return false;
+  }
+  return true;
+}
+
+bool AppendTo(std::string_view path, const void* src, int32_t n) {
+  if (n < 0 || (n > 0 && !src)) return false;
+  Entry* e = Open(path, Mode::Create);
+  if (!e || !WriteEntry(e, e->size, src, n)) {
+    RecordWriteFailure(path);
+    return false;
+  }
+  return true;
+}
+
+bool CreateEmpty(std::string_view path) {
+  Entry* e = Open(path, Mode::Create);
+  if (!e || ::ftruncate(e->fd, 0) != 0) {
+    RecordWriteFailure(path);
+    return false;
+  }
+  e->data.clear();
+  e->size = 0;
+  e->loaded = true;
+  return true;
+}
+
+void ForgetFile(std::string_view path) {
+  Entry* e = Lookup(path);
+  if (!e) {
+    FileId id;
+    if (GetFileId(path, id)) e = FindById(id);
+  }
+  if (e) Drop(e);
+}
+
+void CloseAllFiles() {
+  FileCache& c = Cache();
+  for (auto& e : c.entries)
+    if (e->fd >= 0) ::close(e->fd);
+  c.entries.clear();
+  c.by_path.clear();
+  c.last = nullptr;
+  c.last_path.clear();
+}
+
+bool ReadWholeFile(std::string_view path, std::string& out) {
+  out.clear();
+  int32_t size = FileSizeOf(path);
+  if (size < 0) return false;
+  out.resize(size_t(size));
+  int32_t got = ReadAt(path, 0, out.data(), size);
+  out.resize(size_t(std::max(got, 0)));
+  return true;
+}
+
+void RecordWriteFailure(std::string_view path) {
+  auto& f = Failures();
+  if (std::find(f.begin(), f.end(), path) == f.end()) f.emplace_back(path);
+}
+const std::vector<std::string>& WriteFailures() { return Failures(); }
+void ClearWriteFailures() { Failures().clear(); }
+
+void Reset_OS() {
+  CloseAllFiles();
+  ClearWriteFailures();
+}
+
+// ---- Text files -----------------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kTextBuffer = size_t(1) << 20;
+}
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::Create(std::string_view path) {
+  Close();
+  path_.assign(path);
+  failed_ = false;
+  written_ = 0;
+  ForgetFile(path);  // what was read of the old content is gone
+  std::string host = HostPath(path);
+  fd_ = host.empty() ? -1
+                     : ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    RecordWriteFailure(path);
+    return false;
+  }
+  open_ = true;
+  buffer_.reserve(kTextBuffer);
+  return true;
+}
+
+void TextFile::Write(std::string_view text) {
+  if (!open_) return;
+  buffer_.append(text);
+  written_ += text.size();
+  if (buffer_.size() >= kTextBuffer) Flush();
+}
+
+void TextFile::WriteLn(std::string_view text) {
+  Write(text);
+  Write("\n");
+}
+
+void TextFile::Flush() {
+  if (fd_ < 0 || buffer_.empty()) return;
+  const char* p = buffer_.data();
+  size_t n = buffer_.size();
+  while (n > 0 && !failed_) {
+    ssize_t w = ::write(fd_, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed_ = true;
+      RecordWriteFailure(path_);
+      break;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  buffer_.clear();
+}
+
+void TextFile::Close() {
+  if (!open_) return;
+  Flush();
+  if (::close(fd_) != 0 && !failed_) {
+    failed_ = true;
+    RecordWriteFailure(path_);
+  }
+  fd_ = -1;
+  open_ = false;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  ForgetFile(path_);  // anything read of it while it was being written is stale
+}
+
+bool ReadTextLines(std::string_view path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  if (!ReadWholeFile(path, text)) return false;
+  size_t end = text.find('\x1A');  // Ctrl-Z ends the file
+  if (end != std::string::npos) text.resize(end);
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    char ch = text[i++];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' && i < text.size() && text[i] == '\n') ++i;
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line.push_back(ch);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return true;
+}
+
+// ---- External programs -------------------------------------------------------------------------
+
+namespace {
+
+std::string FindOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return {};
+  std::string_view rest = path;
+  while (true) {
+    size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    std::string cand = dir + "/" + std::string(name);
+    struct stat st;
+    if (::stat(cand.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(cand.c_str(), X_OK) == 0)
+      return cand;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+bool StartsWithMZ(const std::string& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char b[2] = {0, 0};
+  ssize_t r = ::read(fd, b, 2);
+  ::close(fd);
+  return r == 2 && b[0] == 'M' && b[1] == 'Z';
+}
+
+// Runs args[0] with the argument vector args and waits. Returns the exit status; when the
+// program could not be executed, -1 with exec_errno set.
+int Spawn(const std::vector<std::string>& args, int& exec_errno) {
+  exec_errno = 0;
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0) {
+    exec_errno = errno;
+    return -1;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    exec_errno = errno;
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    ::execv(argv[0], argv.data());
+    int err = errno;
+    ssize_t ignored = ::write(pipefd[1], &err, sizeof err);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  int err = 0;
+  ssize_t r;
+  do {
+    r = ::read(pipefd[0], &err, sizeof err);
+  } while (r < 0 && errno == EINTR);
+  ::close(pipefd[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (r == ssize_t(sizeof err)) {
+    exec_errno = err ? err : ENOEXEC;
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+int RunProgram(std::string_view program_path, const std::vector<std::string>& params) {
+  std::string host = HostPath(program_path);
+  struct stat st;
+  bool regular = !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  int status = -1;
+  bool started = false;
+  if (regular) {
+    std::vector<std::string> args;
+    int err = 0;
+    if (::access(host.c_str(), X_OK) == 0) {
+      args.push_back(host);
+      args.insert(args.end(), params.begin(), params.end());
+      status = Spawn(args, err);
+      started = err == 0;
+    }
+    if (!started && StartsWithMZ(host)) {
+      std::string wine = FindOnPath("wine");
+      if (!wine.empty()) {
+        args.assign({wine, host});
+        args.insert(args.end(), params.begin(), params.end());
+        status = Spawn(args, err);
+        started = err == 0;
+      }
+    }
+  }
+  // The program may have changed any file: read everything afresh.
+  CloseAllFiles();
+  if (!started) {
+    WriteLn(std::string(program_path) + " could not be started.");
+    return -1;
+  }
+  return status;
+}
+
+}  // namespace zarc
