@@ -1,0 +1,570 @@
+#include "driver/Zarc.h"
+
+#include <algorithm>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "base/Systems.h"
+#include "base/Timer.h"
+#include "bgl/BGLFS60.h"
+#include "bgl/BGLStr.h"
+#include "config/BGLINI.h"
+#include "config/BGLParam.h"
+#include "config/TextData.h"
+#include "convert/BGLOutp.h"
+#include "driver/OutputGuard.h"
+#include "dxf/BGLDxf.h"
+#include "ident/BGLVers.h"
+#include "sca/BGLLib.h"
+#include "scan/BGLJump.h"
+#include "scan/BGLMisc.h"
+#include "scan/BGLObj.h"
+
+namespace zarc {
+
+CommandLine& Cmd() {
+  static CommandLine cmd;
+  return cmd;
+}
+
+void Reset_Zarc() { Cmd() = {}; }
+
+void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count) {
+  option.clear();
+  count = 0;
+  std::string_view w = s;
+  while (true) {
+    const size_t slash = w.find('/');
+    if (slash == std::string_view::npos) {
+      // No slash left; the rest is text before a command and is ignored.
+      break;
+    }
+    if (slash + 1 >= w.size()) break;  // the slash ends the parameter
+    ++count;
+    option.add(w[slash + 1]);
+    w.remove_prefix(slash + 2);
+    if (w.empty()) break;
+  }
+}
+
+namespace {
+
+// Extensions of the command-line parameters that the driver handles.
+constexpr std::string_view LogExtStr = ".LOG";
+constexpr std::string_view MddExtStr = ".MDD";
+constexpr std::string_view TempFilStr = "Temp";
+
+constexpr std::string_view kCommandLetters = "ABCFLMPRSTXZ";
+// Numbered files go up to three digits; a library holds at most 256 objects.
+constexpr int kMaxNumberedFiles = 256;
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+std::string Param(const std::vector<std::string>& params, size_t i) {
+  return i < params.size() ? params[i] : std::string();
+}
+
+void WriteDisabled(std::string_view text) {
+  WriteLn(Str(text) + " " + Str(bgl_disable_str));
+}
+
+// A required path that the program cannot hold uncut is reported as missing; otherwise the
+// file must exist. False stops the run.
+bool StopNotFound(std::string_view path) {
+  WriteLn(Str(path) + " not found.");
+  Run().stop_run = true;
+  Run().exit_status = 1;
+  return false;
+}
+
+bool CheckParamPath(std::string_view path) {
+  return ParamPathFits(path) ? CheckPath(path) : StopNotFound(path);
+}
+
+// An input name whose extension is longer than the program's four characters would be
+// cut to another name; such a name is never opened.
+bool InputNameKeepsShape(std::string_view path) {
+  const size_t sep = path.find_last_of("\\/:");
+  const size_t name = sep == std::string_view::npos ? 0 : sep + 1;
+  const size_t dot = path.find('.', name);
+  return dot == std::string_view::npos || path.size() - dot <= kExtMax;
+}
+
+void WriteUsage() {
+  const std::string indent = Space(9);
+  WriteLn(usage_str);
+  WriteLn();
+  WriteLn(Str(option0_str) + Str(option1_str));
+  for (std::string_view s : {option2_str, option3_str, option4_str, option5_str, option6_str,
+                             option7_str, option8_str, option9_str, optionA_str, optionB_str,
+                             optionC_str})
+    WriteLn(indent + Str(s));
+  WriteLn();
+  WriteLn(input_str);
+  WriteLn(output_str);
+  WriteLn();
+  WriteLn(Str(operator0_str) + Str(operator1_str));
+  for (std::string_view s : {operator2_str, operator3_str, operator4_str, operator5_str,
+                             operator6_str})
+    WriteLn(indent + Str(s));
+  WriteLn();
+  WriteLn(examples_str);
+}
+
+void WriteFound(std::string_view what, int32_t value) {
+  WriteLn(Str(what) + Str(bgl_found_at_str) + Hex(value));
+}
+
+void WriteIdentification() {
+  const RunState& run = Run();
+  mdl_registers& regs = mdl_regs();
+  Get_mdl_regs(run.MdlPath, regs);
+  WriteLn(mdl_version(regs.FSVer, regs.DSVer));
+  WriteLn(Str(bgl_scenery_str) + run.MdlPath);
+  WriteLn(SClean(regs.DSVerS));
+  if (!run.BglFileExtend && IsRiffTool(regs.DSVer)) {
+    WriteFound(RIFF_SECTION_Str, regs.RIFF_start);
+    WriteFound(DICT_SECTION_Str, regs.DICT_start);
+    WriteFound(BBOX_SECTION_Str, regs.BBOX_start);
+    WriteFound(ISFT_SECTION_Str, regs.ISFT_start);
+    WriteFound(BGLS_SECTION_Str, regs.BGLS_start);
+  }
+  WriteFound(bgl_starting_str, regs.BGL_start);
+  WriteFound(bgl_ending_str, regs.BGL_end);
+}
+
+void SetOperators(const std::string& op) {
+  RunState& run = Run();
+  auto has = [&](char c) { return op.find(c) != std::string::npos; };
+  run.RawSeneryFile = has('R');
+  run.ForceKeyframe = has('K');
+  run.ForceCFS2Stock = has('F');
+  run.YZExchange = has('E');
+  run.PartSpilt = has('S');
+  run.TranspDisable = has('D');
+  run.spilt_count = 65535;
+  if (run.PartSpilt)
+    run.spilt_count = static_cast<uint16_t>(StrInt(std::string_view(op).substr(op.find('S') + 1)));
+}
+
+void ClearOutputFlags() {
+  RunState& run = Run();
+  for (bool* f : {&run.ScaFileOutput, &run.BglFileOutput, &run.BgxFileOutput, &run.Md8FileOutput,
+                  &run.Md2FileOutput, &run.DxfFileOutput, &run.MdtFileOutput, &run.MdrFileOutput,
+                  &run.MdsFileOutput, &run.MdzFileOutput, &run.MdmFileOutput, &run.MdkFileOutput,
+                  &run.BgkFileOutput, &run.Md8FileWrite, &run.MdtFileWrite, &run.MdrFileWrite,
+                  &run.MdtFileCheck, &run.MdrFileCheck})
+    *f = false;
+}
+
+// The files that every list file line names (field 10 of the object lines), as the library
+// packer reads them.
+std::vector<std::string> ListedFiles(std::string_view list_path) {
+  std::vector<std::string> files;
+  DataType lines;
+  size_t count = 0;
+  GetTextData(lines, count, list_path);
+  UncondTextData(lines, count);
+  size_t first = FindLineKey(lines, "[BGL_LIBRARY_LIST]", 1);
+  if (first == 0 || first >= count) first = 0;  // no title (or it is the last line): line 1 on
+  LineDataType fields;
+  for (size_t i = first; i < count; ++i) {
+    GetLineData(lines[i], fields);
+    if (!fields[9].empty()) files.push_back(fields[9]);
+  }
+  FreeTextData(lines, count);
+  return files;
+}
+
+bool FSVerWritesDict(uint16_t fs) { return fs == fs_CFS2 || fs == fs_FS80 || fs == fs_FS90; }
+
+// Decides which commands run: prints each requested command's line (or its disabled form),
+// sets its flag and output path, and makes the immediate copies.
+class Enabler {
+ public:
+  explicit Enabler(OutputGuard& guard) : guard_(guard) {}
+
+  // False when the run must stop (a template is missing).
+  bool Decide() {
+    RunState& run = Run();
+    const CommandLine& cmd = Cmd();
+    const keyset& opt = cmd.Option;
+    const mdl_registers& regs = mdl_regs();
+    const bool riff = IsRiffTool(regs.DSVer);
+    const bool one = cmd.Count == 1;
+
+    if (opt.has('A')) {
+      const std::string sca = OutputPath(ScaExtStr);
+      std::vector<Target> t = {{sca, Share::kNone}, ScanLog()};
+      if (!run.BglFileExtend && FSVerWritesDict(regs.FSVer)) t.push_back(SideFile());
+      if (Accept(option1_str, t)) {
+        if (run.RawSeneryFile) WriteLn(operator1_str);
+        run.ScaFileOutput = true;
+        run.ScaPath = sca;
+      }
+    }
+    if (opt.has('B')) {
+      if (run.BglFileExtend) {
+        if (!BGL_LIBRARY_Valid(run.MdlPath)) {
+          WriteDisabled(option2_st1);
+        } else {
+          // The extracted files are numbered after a base name that is itself never written.
+          const std::string bgx = OutputPath(BglExtStr);
+          const std::string bll = FExt(run.MdlPath, BllExtStr, true);
+          std::vector<Target> t = {{bll, Share::kNone}, ScanLog()};
+          for (int k = 1; k <= kMaxNumberedFiles; ++k) t.push_back({FIndex(bgx, k), Share::kNone});
+          if (!ParamPathFits(bgx)) {
+            WriteDisabled(option2_st1);
+          } else if (Accept(option2_st1, t)) {
+            run.BgxFileOutput = true;
+            run.BgxPath = bgx;
+            run.BllPath = bll;
+          }
+        }
+      } else {
+        const std::string bgl = OutputPath(BglExtStr);
+        std::vector<Target> t = {{bgl, Share::kNone}};
+        if (FSVerWritesDict(regs.FSVer)) t.push_back(SideFile());
+        if (Accept(option2_str, t)) {
+          run.BglFileOutput = true;
+          run.BglPath = bgl;
+        }
+      }
+    }
+    if (opt.has('F')) {
+      if (one && regs.FSVer == fs_FS90) {
+        const std::string md8 = OutputPath(Md8ExtStr);
+        if (Accept(option3_str, {{md8, Share::kNone}, WorkFile(Md8ExtStr), ScanLog()})) {
+          run.Md8FileOutput = true;
+          run.Md8Path = md8;
+          FileCopy(run.MdlPath, md8);
+        }
+      } else {
+        WriteDisabled(option3_str);
+      }
+    }
+    if (opt.has('C')) {
+      if (one && regs.FSVer == fs_FS80) {
+        std::string name = run.ForceCFS2Stock ? Str(CFS2FilStr)
+                           : regs.DSVer == ds_FSDS2 ? Str(FSDSFilStr)
+                                                    : Str(gmaxFilStr);
+        run.MdhPath = mdl_ini().ZarcPath + name + Str(Md2ExtStr);
+        if (!CheckParamPath(run.MdhPath)) return false;
+        guard_.Protect(run.MdhPath);
+        const std::string md2 = OutputPath(Md2ExtStr);
+        if (Accept(option4_str, {{md2, Share::kNone}, WorkFile(Md2ExtStr), ScanLog()})) {
+          if (run.ForceCFS2Stock) WriteLn(operator3_str);
+          run.Md2FileOutput = true;
+          run.Md2Path = md2;
+          FileCopy(run.MdlPath, md2);
+        }
+      } else {
+        WriteDisabled(option4_str);
+      }
+    }
+    if (opt.has('X')) {
+      const std::string dxf = OutputPath(DxfExtStr);
+      std::vector<Target> t = {{dxf, Share::kNone}, ScanLog()};
+      if (run.PartSpilt)
+        for (int k = 1; k < kMaxNumberedFiles; ++k) t.push_back({FIndex(dxf, k), Share::kNone});
+      if (Accept(option5_str, t)) {
+        if (run.YZExchange) WriteLn(operator4_str);
+        if (run.PartSpilt) WriteLn(operator5_str);
+        run.DxfFileOutput = true;
+        run.DxfPath = dxf;
+      }
+    }
+    if (opt.has('T')) {
+      if (one && !opt.has('F') && !opt.has('C') && !opt.has('R') && riff) {
+        const std::string mdt = OutputPath(MdtExtStr);
+        if (Accept(option6_str, {{mdt, Share::kNone}, WorkFile(MdtExtStr), ScanLog(),
+                                 {FExt(mdt, LogExtStr, true), Share::kLog}})) {
+          run.MdtFileOutput = true;
+          run.MdtPath = mdt;
+          FileCopy(run.MdlPath, mdt);
+        }
+      } else {
+        WriteDisabled(option6_str);
+      }
+    }
+    if (opt.has('R')) {
+      if (one && !opt.has('F') && !opt.has('C') && !opt.has('T') && riff) {
+        const std::string mdr = OutputPath(MdrExtStr);
+        if (Accept(option7_str, {{mdr, Share::kNone}, WorkFile(MdrExtStr), ScanLog(),
+                                 {FExt(mdr, LogExtStr, true), Share::kLog}})) {
+          if (run.TranspDisable) WriteLn(operator6_str);
+          run.MdrFileOutput = true;
+          run.MdrPath = mdr;
+          FileCopy(run.MdlPath, mdr);
+        }
+      } else {
+        WriteDisabled(option7_str);
+      }
+    }
+    if (opt.has('S')) {
+      if (run.BglFileExtend || regs.FSVer == fs_CFS2 || regs.FSVer == fs_FS80 ||
+          regs.FSVer == fs_FS90) {
+        const std::string mds = OutputPath(MdsExtStr);
+        if (Accept(option8_str, {{mds, Share::kNone}, ScanLog()})) {
+          run.MdsFileOutput = true;
+          run.MdsPath = mds;
+          FileCopy(run.MdlPath, mds);
+        }
+      } else {
+        WriteDisabled(option8_str);
+      }
+    }
+    if (opt.has('Z')) {
+      if (regs.FSVer != fs_Unknown) {
+        const std::string mdz = OutputPath(MdzExtStr);
+        if (Accept(option9_str, {{mdz, Share::kNone}})) {
+          run.MdzFileOutput = true;
+          run.MdzPath = mdz;
+          FileCopy(run.MdlPath, mdz);
+        }
+      } else {
+        WriteDisabled(option9_str);
+      }
+    }
+    if (opt.has('M')) {
+      if (FExist(mdl_ini().ZarcPath + Str(SCASMProgStr))) {
+        // The assembler reads the input's source file and writes the scenery file.
+        const std::string mdm = OutputPath(BglExtStr);
+        if (Accept(optionA_str, {{mdm, Share::kNone}}, {FExt(run.MdlPath, ScaExtStr, true)})) {
+          run.MdmFileOutput = true;
+          run.MdmPath = mdm;
+        }
+      } else {
+        WriteDisabled(optionA_str);
+      }
+    }
+    if (opt.has('L')) {
+      if (run.BglFileExtend && one) {
+        // The link reads the side file of the input.
+        const std::string mdk = OutputPath(MdkExtStr);
+        if (Accept(optionB_str, {{mdk, Share::kNone}}, {FExt(run.MdlPath, MddExtStr, true)})) {
+          run.MdkFileOutput = true;
+          run.MdkPath = mdk;
+        }
+      } else {
+        WriteDisabled(optionB_str);
+      }
+    }
+    if (opt.has('P')) {
+      if (one) {
+        // The packer reads every scenery file the list names.
+        const std::string bgk = OutputPath(BgkExtStr);
+        if (Accept(optionC_str, {{bgk, Share::kNone}}, ListedFiles(run.MdlPath))) {
+          run.BgkFileOutput = true;
+          run.BgkPath = bgk;
+        }
+      } else {
+        WriteDisabled(optionC_str);
+      }
+    }
+    return true;
+  }
+
+ private:
+  using Target = OutputGuard::Target;
+  using Share = OutputGuard::Share;
+
+  // The output path rule: the destination when one was given, else the input's name with
+  // the output's extension.
+  static std::string OutputPath(std::string_view ext) {
+    const std::string& out = Cmd().OutPath;
+    return out.empty() ? FExt(Run().MdlPath, ext, true) : out;
+  }
+  static Target ScanLog() { return {FExt(Run().MdlPath, LogExtStr, true), Share::kLog}; }
+  static Target SideFile() { return {FExt(Run().MdlPath, MddExtStr, true), Share::kSideFile}; }
+  static Target WorkFile(std::string_view ext) {
+    return {mdl_ini().ZarcPath + Str(TempFilStr) + Str(ext), Share::kNone};
+  }
+
+  // Writes the command's line when its targets may be written; otherwise its disabled line.
+  bool Accept(std::string_view text, const std::vector<Target>& targets,
+              const std::vector<std::string>& own_reads = {}) {
+    if (!guard_.Claim(targets, own_reads)) {
+      WriteDisabled(text);
+      return false;
+    }
+    WriteLn(text);
+    return true;
+  }
+
+  OutputGuard& guard_;
+};
+
+bool AnyScanOutput() {
+  const RunState& run = Run();
+  return run.ScaFileOutput || run.BgxFileOutput || run.Md8FileOutput || run.Md2FileOutput ||
+         run.DxfFileOutput || run.MdtFileOutput || run.MdrFileOutput || run.MdsFileOutput;
+}
+
+void Scan() {
+  RunState& run = Run();
+  Chk_mdl_regs(run.MdlPath, mdl_regs());
+  Get_BOF_regs(run.MdlPath, BOF());
+  run.Md8FileWrite = run.Md8FileOutput && FS90_opcode_exist();
+  run.MdtFileWrite = run.MdtFileOutput && MDT_jump().JUMP_count > 0;
+  run.MdrFileWrite = run.MdrFileOutput && MDR_jump().JUMP_count > 0;
+  // The second pass writes the moved jump offsets into the copies.
+  if (run.Md8FileWrite || run.MdtFileWrite || run.MdrFileWrite) Get_BOF_regs(run.MdlPath, BOF());
+}
+
+// The output steps in their fixed order. False when one of them stopped the run.
+bool Outputs() {
+  RunState& run = Run();
+  struct Step {
+    bool RunState::*flag;
+    void (*step)();
+  };
+  if (run.ScaFileOutput && !run.BglFileExtend) OBJECT_MDD_Output();
+  if (run.stop_run) return false;
+  const Step before_dxf[] = {{&RunState::BglFileOutput, OBJECT_BGL_Output},
+                             {&RunState::BgxFileOutput, OBJECT_BGX_Output},
+                             {&RunState::Md8FileOutput, OBJECT_MD8_Output},
+                             {&RunState::Md2FileOutput, OBJECT_MD2_Output}};
+  for (const Step& s : before_dxf) {
+    if (run.*s.flag) s.step();
+    if (run.stop_run) return false;
+  }
+  if (run.DxfFileOutput) OBJECT_DXF_Output(BOF(), run.part_count, run.spilt_count);
+  if (run.stop_run) return false;
+  const Step after_dxf[] = {{&RunState::MdtFileOutput, OBJECT_MDT_Output},
+                            {&RunState::MdrFileOutput, OBJECT_MDR_Output},
+                            {&RunState::MdsFileOutput, OBJECT_MDS_Output},
+                            {&RunState::MdzFileOutput, OBJECT_MDZ_Output},
+                            {&RunState::MdmFileOutput, OBJECT_MDM_Output},
+                            {&RunState::MdkFileOutput, OBJECT_MDK_Output},
+                            {&RunState::BgkFileOutput, OBJECT_BGK_Output}};
+  for (const Step& s : after_dxf) {
+    if (run.*s.flag) s.step();
+    if (run.stop_run) return false;
+  }
+  return true;
+}
+
+void Release() {
+  Free_Library_list();
+  FreeMem_JUMP_regs(MDR_jump());
+  FreeMem_JUMP_regs(MDT_jump());
+  FreeMem_JUMP_regs(FS9_jump());
+  Free_DICT_data(mdl_DICT());
+}
+
+// Closes the files of the run and reports every output that could not be written; the
+// exit status of the run.
+int Finish() {
+  Release();
+  CloseAllFiles();
+  int status = Run().stop_run ? (Run().exit_status ? Run().exit_status : 1) : 0;
+  for (const std::string& path : WriteFailures()) {
+    WriteLn(path + " not written.");
+    status = 1;
+  }
+  return status;
+}
+
+void ResetModules() {
+  ResetRunState();
+  CloseAllFiles();
+  ClearWriteFailures();
+  Reset_BGLINI();
+  Reset_BGLParam();
+  mdl_regs() = {};
+  Reset_BGLJump();
+  Reset_BGLLib();
+  Reset_BGLObj();
+  Reset_Zarc();
+}
+
+// The main sequence, once the INI file has been read and the banner written. False when the
+// run stopped on a missing file.
+bool MainSequence(const std::vector<std::string>& params) {
+  RunState& run = Run();
+  CommandLine& cmd = Cmd();
+  WriteLn();
+
+  run.TxtPath = mdl_ini().ZarcPath + Str(DictFilStr) + Str(TxtExtStr);
+  if (!CheckParamPath(run.TxtPath)) return false;
+  Get_DICT_data(run.TxtPath, mdl_DICT());
+
+  cmd.OptionS = UpperCase(Param(params, 0));
+  Get_Option_Key(cmd.OptionS, cmd.Option, cmd.Count);
+  bool any = false;
+  for (char c : kCommandLetters) any = any || cmd.Option.has(c);
+  if (!any) cmd.Option = default_keyset;
+  const keyset& opt = cmd.Option;
+
+  std::string_view ext = MdlExtStr;
+  if (cmd.Count == 1 && opt.has('M')) ext = ScaExtStr;
+  else if (cmd.Count == 1 && opt.has('L')) ext = BglExtStr;
+  else if (cmd.Count == 1 && opt.has('P')) ext = BllExtStr;
+  const std::string input = UpperCase(Param(params, 1));
+  if (!ParamPathFits(input) || !InputNameKeepsShape(input)) return StopNotFound(input);
+  run.MdlPath = FExt(input, ext, false);
+  if (!FExist(run.MdlPath)) {
+    if (opt.has('A') || opt.has('B') || opt.has('X')) {
+      run.BglPath = FExt(run.MdlPath, BglExtStr, true);
+      if (FExist(run.BglPath)) {
+        run.MdlPath = run.BglPath;
+      } else {
+        Write(run.MdlPath + Str(bgl_and_str) + " ");
+        CheckPath(run.BglPath);
+        return false;
+      }
+    } else {
+      CheckPath(run.MdlPath);
+      return false;
+    }
+  }
+  const std::string input_ext = FExtStr(run.MdlPath);
+  run.BglFileExtend = input_ext == BglExtStr || input_ext == BgkExtStr;
+  cmd.OutPath = cmd.Count == 1 ? UpperCase(Param(params, 2)) : std::string();
+  ClearOutputFlags();
+  cmd.Operator = UpperCase(Param(params, 3));
+  SetOperators(cmd.Operator);
+
+  if (!(cmd.Count == 1 && (opt.has('M') || opt.has('P')))) WriteIdentification();
+
+  OutputGuard guard;
+  guard.Protect(run.MdlPath);
+  guard.Protect(run.IniPath);
+  guard.Protect(run.TxtPath);
+  guard.Protect(mdl_ini().ZarcPath + Str(SCASMProgStr));
+  Enabler enabler(guard);
+  if (!enabler.Decide()) return false;
+
+  Delay(3000);
+
+  run.Md8FileWrite = run.MdtFileWrite = run.MdrFileWrite = false;
+  GetMem_JUMP_regs(FS9_jump());
+  GetMem_JUMP_regs(MDT_jump());
+  GetMem_JUMP_regs(MDR_jump());
+  if (AnyScanOutput()) Scan();
+  if (run.stop_run) return false;
+  return Outputs();
+}
+
+}  // namespace
+
+int ZarcRun(const std::vector<std::string>& params) {
+  ResetModules();
+  if (!Start_BGLINI()) return Finish();
+  // The source and drawing writers take their number format from the settings.
+  Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
+         static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Decimals, 255)));
+
+  WriteLn(Str(program_version_str) + Space(2) + Str(copyright_str));
+  if (params.empty()) {
+    WriteUsage();
+    return Finish();
+  }
+  const bool completed = MainSequence(params);
+  const int status = Finish();
+  if (completed) WriteLn(Str(program_name_str) + Str(bgl_terminated_str));
+  return status;
+}
+
+}  // namespace zarc

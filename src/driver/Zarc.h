@@ -1,0 +1,49 @@
+// The run driver: one whole program run, from the banner to the final line.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarc {
+
+// A set of command characters: character c is bit c mod 8 of byte c div 8.
+struct keyset {
+  std::array<uint8_t, 32> bits{};
+  bool has(char c) const {
+    const auto u = static_cast<uint8_t>(c);
+    return (bits[u >> 3] >> (u & 7)) & 1;
+  }
+  void add(char c) {
+    const auto u = static_cast<uint8_t>(c);
+    bits[u >> 3] = static_cast<uint8_t>(bits[u >> 3] | (1u << (u & 7)));
+  }
+  void clear() { bits.fill(0); }
+  bool operator==(const keyset&) const = default;
+};
+
+// The default command set: 'A' only.
+inline constexpr keyset default_keyset{{0, 0, 0, 0, 0, 0, 0, 0, 0x02}};
+
+// The command-line state of a run.
+struct CommandLine {
+  keyset Option;
+  uint16_t Count = 0;    // command characters found, duplicates and unknown ones included
+  std::string OptionS;   // parameter 1, upper case
+  std::string OutPath;   // parameter 3, upper case, when exactly one command was given
+  std::string Operator;  // parameter 4, upper case
+};
+CommandLine& Cmd();
+void Reset_Zarc();
+
+// Collects the characters that follow a "/" in s into option; count is how many there were.
+void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count);
+
+// Runs the program once with the command-line parameters (without the program name) and
+// returns the exit status: 0 after the usage text and after a normal run; 1 when a required
+// file is missing or an output could not be written. The console, the pause and the program
+// directory come from the platform layer (base/OS.h), where a caller may replace them.
+int ZarcRun(const std::vector<std::string>& params);
+
+}  // namespace zarc
