@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bgl/BGLStr.h"
 
@@ -121,6 +121,29 @@ const opcode_info* Get_opcode_info(uint16_t opcode, uint16_t FSVer = 0);
 // The length of a variable record from the 16-bit field its rule names (32-bit arithmetic).
 // 0 for `to_vertex_list` and `not_accepted`, whose length no field gives.
 int32_t opcode_rule_length(length_rule rule, uint16_t bytes, uint16_t field);
+
+// ---- Reading the code stream forward ----------------------------------------------------------
+// A window over a file for walks that look at every byte or word of it: one positioned read
+// per window rather than one per word. Bytes outside the file read as zero.
+class FileWindow {
+ public:
+  explicit FileWindow(std::string_view path);
+  int32_t size() const { return size_; }  // 0 when the file cannot be opened
+  uint8_t byte(int64_t p) {
+    if (p < 0 || p >= size_) return 0;
+    if (p < base_ || p >= base_ + int64_t(filled_)) Fill(p);
+    return buf_[size_t(p - base_)];
+  }
+  uint16_t word(int64_t p) { return uint16_t(byte(p) | (byte(p + 1) << 8)); }
+
+ private:
+  void Fill(int64_t p);
+  std::string path_;
+  int32_t size_ = 0;
+  int64_t base_ = 0;
+  int32_t filled_ = 0;
+  std::vector<uint8_t> buf_;
+};
 
 // The number of bytes the record at pos of the file occupies, by the catalogue: the opcode
 // word and the field its rule names are read from the file (bytes past the end read as
