@@ -23,6 +23,14 @@ namespace zarc {
 
 // ---- RIFF container -----------------------------------------------------------------------
 
+// A four-character tag from text (cut or zero-padded), and its comparison with text.
+inline CHAR4 Char4(std::string_view s) {
+  CHAR4 c{};
+  for (size_t i = 0; i < c.size() && i < s.size(); ++i) c[i] = s[i];
+  return c;
+}
+inline bool Char4Is(const CHAR4& c, std::string_view s) { return c == Char4(s); }
+
 struct MDLH_SECTION {
   s32 reserved1 = 0;
   s32 reserved2 = 0;
