@@ -1,0 +1,381 @@
+// The platform layer: path mapping, the byte-file cache, text files, external programs, time.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "base/BGLCode.h"
+#include "base/Timer.h"
+#include "builder/Builder.h"
+
+namespace zarc {
+namespace {
+
+using test::Bytes;
+using test::ReadFileBytes;
+using test::ReadFileText;
+using test::TempDir;
+
+class Platform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset_OS();
+    SetConsole(&console);
+  }
+  void TearDown() override {
+    SetConsole(nullptr);
+    Reset_OS();
+  }
+  void Mkdir(std::string_view name) { ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0755), 0); }
+  std::string Touch(std::string_view name) { return dir.write(name, Bytes{1}); }
+  TempDir dir;
+  CaptureConsole console;
+};
+
+// The access mode of every descriptor this process holds on a host file (-1 when none).
+std::vector<int> OpenModes(const std::string& host) {
+  std::vector<int> modes;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return modes;
+  while (dirent* e = ::readdir(d)) {
+    std::string fd = e->d_name;
+    if (fd == "." || fd == "..") continue;
+    char buf[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), buf, sizeof buf - 1);
+    if (n <= 0 || std::string(buf, size_t(n)) != host) continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd);
+    std::string key;
+    while (info >> key) {
+      if (key == "flags:") {
+        std::string octal;
+        info >> octal;
+        modes.push_back(int(std::strtol(octal.c_str(), nullptr, 8)) & O_ACCMODE);
+      }
+    }
+  }
+  ::closedir(d);
+  return modes;
+}
+
+size_t OpenFilesUnder(const std::string& prefix) {
+  size_t count = 0;
+  DIR* d = ::opendir("/proc/self/fd");
+  while (dirent* e = ::readdir(d)) {
+    char buf[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::string(e->d_name)).c_str(), buf, sizeof buf);
+    if (n > 0 && std::string(buf, size_t(n)).rfind(prefix, 0) == 0) ++count;
+  }
+  ::closedir(d);
+  return count;
+}
+
+TEST_F(Platform, PathsMatchEachComponentIgnoringCase) {
+  Mkdir("SubDir");
+  std::string model = dir.write("SubDir/Model.mdl", Bytes{1});
+  struct Case { std::string program; std::string host; } cases[] = {
+      {dir.file("SubDir/Model.mdl"), model},
+      {dir.file("SUBDIR/MODEL.MDL"), model},
+      {dir.file("subdir\\model.MDL"), model},
+      {dir.file("SUBDIR\\NEW.SCA"), dir.file("SubDir/NEW.SCA")},  // new: named as formed
+      {dir.file("NODIR/NEW.SCA"), ""},                           // its directory is missing
+      {dir.file("SUBDIR/./MODEL.MDL"), dir.file("SubDir/./Model.mdl")},
+      {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(HostPath(c.program), c.host) << c.program;
+}
+
+TEST_F(Platform, ExactNameFirstAndNoGuessWhenCaseAlone_IsAmbiguous) {
+  std::string lower = Touch("a.txt");
+  std::string upper = Touch("A.TXT");
+  EXPECT_EQ(HostPath(lower), lower);
+  EXPECT_EQ(HostPath(upper), upper);
+  EXPECT_EQ(HostPath(dir.file("a.TXT")), dir.file("a.TXT"));  // two candidates: none
+}
+
+TEST_F(Platform, ShortNamesFindTheOneLongNameTheyStandFor) {
+  std::string lng = Touch("LongFileName.mdl");
+  Touch("Other name.txt");
+  Mkdir("Long Directory");
+  std::string inner = dir.write("Long Directory/inner.bin", Bytes{2});
+  struct Case { std::string program; std::string host; } cases[] = {
+      {dir.file("LONGFILE.MDL"), lng},    // the name cut to eight characters
+      {dir.file("longfile.mdl"), lng},
+      {dir.file("LONGFI~1.MDL"), lng},    // the "~1" form
+      {dir.file("LONGFI~1.SCA"), dir.file("LONGFI~1.SCA")},  // other extension: new file
+      {dir.file("OTHERN~1.TXT"), dir.file("Other name.txt")},
+      {dir.file("LONGDI~1/INNER.BIN"), inner},
+      {dir.file("LONGDIRE/INNER.BIN"), ""},  // "LongDire" is no cut of "Long Directory"
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostPath(c.program), c.host) << c.program;
+}
+
+TEST_F(Platform, AnAmbiguousShortNameFindsNothing) {
+  Touch("LongFileName.mdl");
+  Touch("LongFileOther.mdl");
+  EXPECT_EQ(HostPath(dir.file("LONGFILE.MDL")), dir.file("LONGFILE.MDL"));
+  EXPECT_EQ(HostPath(dir.file("LONGFI~1.MDL")), dir.file("LONGFI~1.MDL"));
+  EXPECT_FALSE(FExist(dir.file("LONGFILE.MDL")));
+}
+
+TEST_F(Platform, ANewFileIsCreatedWithTheFormedNameInTheResolvedDirectory) {
+  Mkdir("Models");
+  dir.write("Models/Plane.mdl", Bytes{1});
+  std::string formed = FExt(dir.file("MODELS/PLANE.MDL"), ".SCA", true);
+  TextFile t;
+  ASSERT_TRUE(t.Create(formed));
+  t.WriteLn("; source");
+  t.Close();
+  EXPECT_EQ(ReadFileText(dir.file("Models/PLANE.SCA")), "; source\n");
+  FileErase(dir.file("MODELS/PLANE.LOG"));
+  EXPECT_TRUE(test::HostFileExists(dir.file("Models/PLANE.LOG")));
+}
+
+TEST_F(Platform, RelativePathsResolveFromTheWorkingDirectory) {
+  Mkdir("Work");
+  dir.write("Work/Plane.MDL", Bytes{1, 2, 3});
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(::chdir(dir.file("Work").c_str()), 0);
+  EXPECT_EQ(HostPath("PLANE.MDL"), "Plane.MDL");
+  EXPECT_EQ(FSize("plane.mdl"), 3);
+  EXPECT_EQ(HostPath("NEW.LOG"), "NEW.LOG");
+  Reset_OS();
+  ASSERT_EQ(::chdir(old), 0);
+}
+
+TEST_F(Platform, FileIdentityAcrossSpellings) {
+  std::string f = Touch("Plane.mdl");
+  EXPECT_TRUE(SameFile(f, dir.file("PLANE.MDL")));
+  EXPECT_FALSE(SameFile(f, Touch("Other.mdl")));
+  EXPECT_FALSE(SameFile(f, dir.file("MISSING.MDL")));
+  FileId a, b;
+  ASSERT_TRUE(GetFileId(f, a));
+  ASSERT_EQ(::link(f.c_str(), dir.file("Link.mdl").c_str()), 0);
+  ASSERT_TRUE(GetFileId(dir.file("LINK.MDL"), b));
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(Platform, WritesThroughOneSpellingAreSeenThroughAnother) {
+  std::string f = dir.write("Plane.mdl", Bytes{}.u32(0x11111111).u32(0x22222222));
+  const std::string other = dir.file("PLANE.MDL");
+  EXPECT_EQ(Get_VAR32(f, 4), 0x22222222);
+  Put_VAR32(other, 0x33333333, 4);
+  Put_VAR16(other, 0x4444, 10);  // past the end: the gap reads as zeros
+  EXPECT_EQ(Get_VAR32(f, 4), 0x33333333);
+  EXPECT_EQ(Get_VAR16(f, 8), 0);
+  EXPECT_EQ(Get_VAR16(f, 10), 0x4444);
+  EXPECT_EQ(FSize(f), 12);
+  EXPECT_EQ(ReadFileBytes(f),
+            (Bytes{}.u32(0x11111111).u32(0x33333333).u16(0).u16(0x4444).data()));
+  FileErase(other);
+  EXPECT_EQ(FSize(f), 0);
+  EXPECT_EQ(Get_VAR32(f, 0), 0);
+}
+
+TEST_F(Platform, ReadFilesAreOpenedReadOnlyUntilWritten) {
+  std::string f = dir.write("IN.MDL", Bytes{1, 2, 3, 4});
+  EXPECT_EQ(Get_VAR16(f, 0), 0x0201);
+  EXPECT_EQ(OpenModes(f), std::vector<int>{O_RDONLY});
+  Put_VAR16(f, 0x0605, 2);
+  EXPECT_EQ(OpenModes(f), std::vector<int>{O_RDWR});
+  EXPECT_EQ(Get_VAR16(f, 2), 0x0605);
+  CloseAllFiles();
+  EXPECT_TRUE(OpenModes(f).empty());
+}
+
+TEST_F(Platform, OpenDescriptorsAreBoundedAndEvictedFilesStayCorrect) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 50; ++i) files.push_back(dir.write("F" + std::to_string(i), Bytes{}.u32(i)));
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(Get_VAR32(files[i], 0), i + round * 1000);
+      Put_VAR32(files[i], i + (round + 1) * 1000, 0);
+    }
+    EXPECT_LE(OpenFilesUnder(dir.path()), 32u);
+  }
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(ReadFileBytes(files[i]), Bytes{}.u32(i + 3000).data());
+}
+
+TEST_F(Platform, ATextFileReplacesCachedContent) {
+  std::string f = dir.write("OUT.SCA", Bytes{}.str("old content that is long"));
+  EXPECT_EQ(Get_CharStrN(f, 0, 3), "old");
+  TextFile t;
+  ASSERT_TRUE(t.Create(dir.file("out.sca")));
+  t.Write("new");
+  t.WriteLn();
+  t.WriteLn("line 2");
+  EXPECT_EQ(t.BytesWritten(), 11u);
+  t.Close();
+  EXPECT_EQ(FSize(f), 11);
+  EXPECT_EQ(Get_CharStrN(f, 0, 20), "new\nline 2\n");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(f, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"new", "line 2"}));
+}
+
+TEST_F(Platform, ALargeTextFileIsWrittenWhole) {
+  std::string f = dir.file("BIG.LOG");
+  {
+    TextFile t;
+    ASSERT_TRUE(t.Create(f));
+    for (int i = 0; i < 200000; ++i) t.WriteLn("line " + std::to_string(i));
+  }  // closed by its destructor
+  std::string text = ReadFileText(f);
+  EXPECT_EQ(test::SplitLines(text).size(), 200000u);
+  EXPECT_EQ(text.substr(text.size() - 12), "line 199999\n");
+  EXPECT_TRUE(WriteFailures().empty());
+}
+
+TEST_F(Platform, TextLinesEndAtCrCrLfOrLfAndCtrlZEndsTheFile) {
+  struct Case { std::string text; std::vector<std::string> lines; } cases[] = {
+      {"A\r\nB\rC\nD", {"A", "B", "C", "D"}},
+      {"A\n", {"A"}},
+      {"A\n\n", {"A", ""}},
+      {"\n", {""}},
+      {"", {}},
+      {"A\r\n\x1A" "B\r\n", {"A"}},
+      {"A\x1A" "B", {"A"}},
+      {"A\n\r", {"A", ""}},
+      {"A\r\r\nB", {"A", "", "B"}}};
+  for (const auto& c : cases) {
+    std::string f = dir.write_text("T.TXT", c.text);
+    Reset_OS();
+    std::vector<std::string> lines{"stale"};
+    ASSERT_TRUE(ReadTextLines(f, lines));
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.text);
+  }
+  std::vector<std::string> lines;
+  EXPECT_FALSE(ReadTextLines(dir.file("NONE.TXT"), lines));
+}
+
+TEST_F(Platform, ConsoleCaptureAndProgramDirectory) {
+  Write("a");
+  WriteLn("b");
+  WriteLn();
+  EXPECT_EQ(console.Text(), "ab\n\n");
+  std::string exe_dir = ProgramDir();
+  ASSERT_FALSE(exe_dir.empty());
+  EXPECT_EQ(exe_dir.back(), '/');
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, size_t(n)).rfind(exe_dir, 0), 0u);
+  SetProgramDir(dir.path());
+  EXPECT_EQ(ProgramDir(), dir.path());
+  SetProgramDir("");
+  EXPECT_EQ(ProgramDir(), exe_dir);
+}
+
+// ---- External programs ------------------------------------------------------------------
+
+class Programs : public Platform {
+ protected:
+  // A script that writes each of its arguments on a line of the file named by the first.
+  std::string ArgvScript(std::string_view name) {
+    std::string p = dir.write_text(
+        name, "#!/bin/sh\nout=\"$1\"\nshift\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
+              "exit 3\n");
+    ::chmod(p.c_str(), 0755);
+    return p;
+  }
+};
+
+TEST_F(Programs, ParametersArePassedLiterallyWithoutAShell) {
+  ArgvScript("echoargs.sh");
+  const std::string out = dir.file("argv.txt");
+  const std::vector<std::string> params = {
+      out, "a b", "x;touch " + dir.file("pwned"), "$(touch " + dir.file("pwned") + ")",
+      "`id`", "| > * ?", "'\"", ""};
+  int status = RunProgram(dir.file("ECHOARGS.SH"), params);
+  EXPECT_EQ(status, 3);
+  std::vector<std::string> want(params.begin() + 1, params.end());
+  EXPECT_EQ(test::SplitLines(ReadFileText(out)), want);
+  EXPECT_FALSE(test::HostFileExists(dir.file("pwned")));
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST_F(Programs, WhatCannotBeStartedSaysSoAndGivesMinusOne) {
+  std::string plain = dir.write_text("PLAIN.EXE", "not a program");
+  EXPECT_EQ(RunProgram(plain, {}), -1);
+  EXPECT_EQ(console.Text(), plain + " could not be started.\n");
+  console.Clear();
+  EXPECT_EQ(RunProgram(dir.file("NONE.EXE"), {}), -1);
+  EXPECT_EQ(console.Text(), dir.file("NONE.EXE") + " could not be started.\n");
+  console.Clear();
+  std::string noexec = dir.write_text("NOEXEC", "echo hi\n");  // executable without #!
+  ::chmod(noexec.c_str(), 0755);
+  EXPECT_EQ(RunProgram(noexec, {}), -1);
+  EXPECT_EQ(console.Text(), noexec + " could not be started.\n");
+}
+
+TEST_F(Programs, ADosProgramRunsThroughWineWhenWineIsOnThePath) {
+  std::string exe = dir.write("SCASM.EXE", Bytes{}.str("MZ").zeros(62));
+  const char* old_path = std::getenv("PATH");
+  std::string saved = old_path ? old_path : "";
+  Mkdir("bin");
+  ASSERT_EQ(::setenv("PATH", dir.file("bin").c_str(), 1), 0);
+  EXPECT_EQ(RunProgram(exe, {"X.SCA"}), -1);  // no wine
+  EXPECT_EQ(console.Text(), exe + " could not be started.\n");
+
+  std::string wine = dir.write_text(
+      "bin/wine", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> " + dir.file("w.txt") +
+                      "; done\n");
+  ::chmod(wine.c_str(), 0755);
+  int status = RunProgram(dir.file("scasm.exe"), {"X.SCA", "a b"});
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::SplitLines(ReadFileText(dir.file("w.txt"))),
+            (std::vector<std::string>{exe, "X.SCA", "a b"}));
+}
+
+TEST_F(Programs, FilesWrittenByTheProgramAreReadAfresh) {
+  std::string f = dir.write("OUT.BGL", Bytes{1, 0});
+  EXPECT_EQ(Get_VAR16(f, 0), 1);
+  std::string script = dir.write_text("w.sh", "#!/bin/sh\nprintf 'ZZ' > \"$1\"\n");
+  ::chmod(script.c_str(), 0755);
+  EXPECT_EQ(RunProgram(script, {f}), 0);
+  EXPECT_EQ(Get_VAR16(f, 0), 0x5A5A);
+}
+
+// ---- Time --------------------------------------------------------------------------------
+
+TEST(Timer, DelayUsesThePauseHook) {
+  std::vector<unsigned> calls;
+  SetPauseHook([&](unsigned ms) { calls.push_back(ms); });
+  auto t0 = std::chrono::steady_clock::now();
+  Delay(3000);
+  SetPauseHook(nullptr);
+  EXPECT_EQ(calls, std::vector<unsigned>{3000});
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+}
+
+TEST(Timer, DelayWaitsOnItsOwn) {
+  ASSERT_FALSE(PauseHook());
+  auto t0 = std::chrono::steady_clock::now();
+  Delay(60);
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(waited, std::chrono::milliseconds(60));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+}
+
+TEST(Timer, ElapsedTimeOfDay) {
+  uint16_t h, m, s, hs;
+  TimerOn(h, m, s, hs);
+  EXPECT_LT(h, 24);
+  EXPECT_LT(m, 60);
+  EXPECT_LT(s, 60);
+  EXPECT_LT(hs, 100);
+  ::usleep(120000);
+  TimerOff(h, m, s, hs);
+  int elapsed = ((h * 60 + m) * 60 + s) * 100 + hs;
+  EXPECT_GE(elapsed, 11);
+  EXPECT_LT(elapsed, 500);
+  Reset_Timer();
+}
+
+}  // namespace
+}  // namespace zarc
