@@ -34,6 +34,7 @@ struct mdl_registers {
 };
 
 mdl_registers& mdl_regs();  // the identification of the run's input
+void Reset_BGLVers();       // a new run: mdl_regs() zero
 
 bool IsRiffTool(uint16_t DSVer);  // 6, 7, 8 or 10
 
