@@ -2,6 +2,7 @@
 #include "base/BGLCode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -400,7 +401,7 @@ void Put_VAR32(std::string_view path, int32_t value, int32_t pos) {
 }
 
 void Put_String(std::string_view path, std::string_view s, int32_t pos) {
-  WriteAt(path, pos, s.data(), int32_t(std::min<size_t>(s.size(), 255)));
+  WriteAt(path, pos, s.data(), int32_t(std::min<size_t>(s.size(), INT32_MAX)));
 }
 
 namespace {

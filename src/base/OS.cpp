@@ -323,6 +323,10 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
 
 Entry* Open(std::string_view path, Mode mode) {
   FileCache& c = Cache();
+  if (c.last && (mode == Mode::Read || c.last->writable) && c.last_path == path) {
+    c.last->used = ++c.tick;
+    return c.last;  // the file of the previous call: nothing to look up
+  }
   Entry* e = Lookup(path);
   if (!e) {
     std::string host = HostPath(path);
@@ -360,10 +364,8 @@ Entry* Open(std::string_view path, Mode mode) {
     e->writable = true;
   }
   e->used = ++c.tick;
-  if (c.last != e || c.last_path != path) {
-    c.last = e;
-    c.last_path.assign(path);
-  }
+  c.last = e;
+  c.last_path.assign(path);
   return e;
 }
 

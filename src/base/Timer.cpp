@@ -2,6 +2,7 @@
 #include "base/Timer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -54,6 +55,7 @@ void Delay(uint16_t ms) {
     hook(ms);
     return;
   }
+  std::fflush(stdout);  // the report is read during the pause, also through a pipe
   // A monotonic clock: neither midnight nor a change of the system time can lengthen it.
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
