@@ -610,5 +610,74 @@ TEST_F(BgxRegs, StartBeforeTheFileSearchesFromTheFileStart) {
   EXPECT_LT(r.BGL_start, int32_t(b.size()));
 }
 
+
+// ---- Real files ------------------------------------------------------------------------------------------
+
+struct RealCase {
+  const char* file;
+  bool scenery;
+  uint16_t FSVer, DSVer;
+  const char* DSVerS;
+  int32_t BGL_start, BGL_end;  // identification
+  int32_t bgx_start, bgx_end;  // refined for packing
+};
+
+const RealCase kReal[] = {
+    // Scenery Assembler files: area header at 170 with a 16-bit count, code at 182.
+    {"scenery/YYZ05.BGL", true, 0, 5, "Scenery Assembler Vers. 2.96   ", 182, 294, 188, 294},
+    {"scenery/YYZ06L.BGL", true, 0, 5, "Scenery Assembler Vers. 2.96   ", 182, 286, 188, 286},
+    // Header only: no object pointer, the range is the whole file.
+    {"scenery/YYZ15L.BGL", true, 0, 5, "Scenery Assembler Vers. 2.96   ", 0, 161, 0, 161},
+    // An FSX model is a RIFF file too: it reads as a stock FS2002 model without a DICT, and
+    // the start scan gives up at 0x2000, beyond its end (the range is empty).
+    {"foreign/GMAXTEST.MDL", false, 6, 0, "", 0x2000, 0x2000, 0x2000, 0x2000},
+    // A Prepar3D airport file: its header words point far beyond the file.
+    {"foreign/KTST_V5.BGL", true, 0, 0, "", 0x1000C, 1888, 0x1000C, 1888},
+};
+
+class RealFiles : public ::testing::TestWithParam<RealCase> {
+ protected:
+  void SetUp() override { ResetRunState(); }
+  void TearDown() override { CloseAllFiles(); }
+};
+
+TEST_P(RealFiles, IdentifiedByTheRules) {
+  const RealCase& c = GetParam();
+  const std::string p = test::RealData(c.file);
+  if (p.empty()) GTEST_SKIP() << c.file << " not found";
+  zarc::Run().MdlPath = p;
+  zarc::Run().BglFileExtend = c.scenery;
+  mdl_registers r;
+  Get_mdl_regs(p, r);
+  EXPECT_EQ(r.FSVer, c.FSVer);
+  EXPECT_EQ(r.DSVer, c.DSVer);
+  EXPECT_EQ(r.DSVerS, c.DSVerS);
+  EXPECT_EQ(r.BGL_start, c.BGL_start);
+  EXPECT_EQ(r.BGL_end, c.BGL_end);
+  EXPECT_TRUE(r.DICT.empty());
+  EXPECT_EQ(r.DICT_start, 0);
+  EXPECT_EQ(r.BBOX_start, 0);
+  EXPECT_FALSE(bgl_raw_object(p));
+  mdl_registers x;
+  Get_bgx_regs(p, x);
+  EXPECT_EQ(x.BGL_start, c.bgx_start);
+  EXPECT_EQ(x.BGL_end, c.bgx_end);
+  // The other reading of each file (a model read as scenery and the reverse) only has to
+  // end without a fault.
+  zarc::Run().BglFileExtend = !c.scenery;
+  Get_mdl_regs(p, r);
+  Get_bgx_regs(p, x);
+  Chk_mdl_regs(p, r);
+  EXPECT_LE(r.DSVer, 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedRealData, RealFiles, ::testing::ValuesIn(kReal),
+                         [](const ::testing::TestParamInfo<RealCase>& info) {
+                           std::string n;
+                           for (char ch : std::string(info.param.file))
+                             n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return n;
+                         });
+
 }  // namespace
 }  // namespace zarc
