@@ -55,8 +55,10 @@ constexpr std::string_view MddExtStr = ".MDD";
 constexpr std::string_view TempFilStr = "Temp";
 
 constexpr std::string_view kCommandLetters = "ABCFLMPRSTXZ";
-// Numbered files go up to three digits; a library holds at most 256 objects.
-constexpr int kMaxNumberedFiles = 256;
+// A library holds at most 256 objects, each extracted into its own numbered file; a drawing
+// is split into at most 12 numbered files.
+constexpr int kMaxLibraryFiles = 256;
+constexpr int kMaxDxfSplitFiles = 12;
 
 std::string Str(std::string_view s) { return std::string(s); }
 
@@ -212,7 +214,7 @@ class Enabler {
           const std::string bgx = OutputPath(BglExtStr);
           const std::string bll = FExt(run.MdlPath, BllExtStr, true);
           std::vector<Target> t = {{bll, Share::kNone}, ScanLog()};
-          for (int k = 1; k <= kMaxNumberedFiles; ++k) t.push_back({FIndex(bgx, k), Share::kNone});
+          for (int k = 1; k <= kMaxLibraryFiles; ++k) t.push_back({FIndex(bgx, k), Share::kNone});
           if (!ParamPathFits(bgx)) {
             WriteDisabled(option2_st1);
           } else if (Accept(option2_st1, t)) {
@@ -266,7 +268,7 @@ class Enabler {
       const std::string dxf = OutputPath(DxfExtStr);
       std::vector<Target> t = {{dxf, Share::kNone}, ScanLog()};
       if (run.PartSpilt)
-        for (int k = 1; k < kMaxNumberedFiles; ++k) t.push_back({FIndex(dxf, k), Share::kNone});
+        for (int k = 1; k <= kMaxDxfSplitFiles; ++k) t.push_back({FIndex(dxf, k), Share::kNone});
       if (Accept(option5_str, t)) {
         if (run.YZExchange) WriteLn(operator4_str);
         if (run.PartSpilt) WriteLn(operator5_str);
