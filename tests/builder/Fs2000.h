@@ -79,9 +79,9 @@ struct rotation_row {
 };
 // What a table header may carry besides its rows (defaults: a valid header).
 struct table_header {
-  std::optional<uint16_t> word;     // leading word; default 1 (translation) or 3 (rotation)
+  std::optional<uint16_t> word{};   // leading word; default 1 (translation) or 3 (rotation)
   float frame_previous = -1.0f;
-  std::optional<uint16_t> rows;     // stored row count; default the rows given
+  std::optional<uint16_t> rows{};   // stored row count; default the rows given
   std::array<float, 16> mat_prev{};  // the 4 x 4 matrix, row by row
 };
 // The 72-byte header and 16-byte rows (frame, x, y, z).
