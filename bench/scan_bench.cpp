@@ -1,0 +1,217 @@
+// Benchmarks of identification + scan + log on three large generated models, each against
+// the floor measured in the same run: reading the input file and writing as many bytes as
+// the log holds with plain buffered writes. For each model the last line printed is the
+// ratio of the two times.
+//
+//   zarc_bench [benchmark flags]       runs the benchmarks (exit 1 when a ratio is above 3)
+//   zarc_bench --write-models=DIR      only writes the three models into DIR
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ScanHarness.h"
+#include "builder/Large.h"
+
+namespace {
+
+using zarc::test::LargeModel;
+
+constexpr double kMaxRatio = 3.0;
+
+struct Model {
+  std::string name;  // file name, also the benchmark prefix
+  uint16_t fsver = 0, dsver = 0;
+  LargeModel made;
+  std::string path, log_path, floor_path;
+  uint64_t log_bytes = 0, log_lines = 0;
+};
+
+LargeModel Make(const std::string& name) {
+  if (name == "FS98.MDL") return zarc::test::MakeLargeClassicFS98();
+  if (name == "FS2002.MDL") return zarc::test::MakeLargeRiffFS2002();
+  return zarc::test::MakeLargeRiffFS2004();
+}
+
+std::vector<Model> Models() {
+  return {{"FS98.MDL", 1, 0, {}, {}, {}, {}, 0, 0},
+          {"FS2002.MDL", 6, 8, {}, {}, {}, {}, 0, 0},
+          {"FS2004.MDL", 7, 8, {}, {}, {}, {}, 0, 0}};
+}
+
+uint64_t HostSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+// The floor: the input read whole, then log_bytes written in lines of the log's mean length.
+void Floor(const Model& m) {
+  int fd = ::open(m.path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  std::vector<char> input(HostSize(m.path));
+  size_t got = 0;
+  while (got < input.size()) {
+    ssize_t n = ::read(fd, input.data() + got, input.size() - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(input.data());
+
+  std::FILE* out = std::fopen(m.floor_path.c_str(), "wb");
+  if (!out) std::abort();
+  size_t line = m.log_lines ? size_t(m.log_bytes / m.log_lines) : 64;
+  if (line < 2) line = 2;
+  std::string text(line - 1, ' ');
+  text.push_back('\n');
+  uint64_t left = m.log_bytes;
+  while (left > 0) {
+    size_t n = left < text.size() ? size_t(left) : text.size();
+    std::fwrite(text.data(), 1, n, out);
+    left -= n;
+  }
+  std::fclose(out);
+}
+
+void Scan(const Model& m) { zarc::harness::IdentifyAndScan(m.path, {}); }
+
+// Runs the scan once outside the timing: the log's size and lines, and whether
+// identification and the walk found the model as it was made.
+bool Prepare(Model& m) {
+  Scan(m);
+  const zarc::mdl_registers& regs = zarc::mdl_regs();
+  bool sound = true;
+  if (regs.FSVer != m.fsver || regs.DSVer != m.dsver || regs.BGL_start != m.made.bgl_start ||
+      regs.BGL_end != m.made.bgl_end) {
+    std::printf("%s: identification gives FSVer %u, DSVer %u, BGL 0x%X..0x%X (made as %u, %u, "
+                "0x%X..0x%X)\n",
+                m.name.c_str(), regs.FSVer, regs.DSVer, unsigned(regs.BGL_start),
+                unsigned(regs.BGL_end), m.fsver, m.dsver, unsigned(m.made.bgl_start),
+                unsigned(m.made.bgl_end));
+    sound = false;
+  }
+  m.log_bytes = HostSize(m.log_path);
+  std::FILE* log = std::fopen(m.log_path.c_str(), "rb");
+  bool ending = false, problems = false;
+  if (log) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, log)) {
+      if (std::strchr(buf, '\n')) ++m.log_lines;
+      if (std::strncmp(buf, "ending of BGL found at 0x", 25) == 0) ending = true;
+      if (std::strstr(buf, "Invalid BGL Opcodes") || std::strstr(buf, "Unknown BGL Opcodes"))
+        problems = true;
+    }
+    std::fclose(log);
+  }
+  if (!ending || problems) {
+    std::printf("%s: the log %s\n", m.name.c_str(),
+                !log ? "is missing" : !ending ? "has no ending line"
+                                              : "reports invalid or unknown opcodes");
+    sound = false;
+  }
+  return sound;
+}
+
+// Keeps the mean real time of every benchmark run while the console reporter prints them;
+// the context header is printed once, before the first model.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  Reporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  bool ReportContext(const Context& context) override {
+    if (context_printed_) return true;
+    context_printed_ = true;
+    return ConsoleReporter::ReportContext(context);
+  }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;  // reported in ms
+  }
+  std::map<std::string, double> seconds;
+
+ private:
+  bool context_printed_ = false;
+};
+
+int WriteModels(const std::string& dir) {
+  for (Model& m : Models()) {
+    LargeModel made = Make(m.name);
+    made.file.write(dir + "/" + m.name);
+    std::printf("%s/%s: %zu bytes, %llu records\n", dir.c_str(), m.name.c_str(),
+                made.file.size(), static_cast<unsigned long long>(made.records));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--write-models=", 15) == 0) return WriteModels(argv[i] + 15);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  char tmpl[] = "/tmp/zb_XXXXXX";
+  if (!::mkdtemp(tmpl)) return 1;
+  std::string dir = std::string(tmpl) + "/";
+  zarc::harness::SetUpProcess(ZARC_DATA_DIR);
+
+  std::vector<Model> models = Models();
+  bool sound = true;
+  for (Model& m : models) {
+    m.made = Make(m.name);
+    m.path = dir + m.name;
+    m.log_path = dir + m.name.substr(0, m.name.find('.')) + ".LOG";
+    m.floor_path = dir + "FLOOR.TXT";
+    m.made.file.write(m.path);
+    m.made.file = {};  // the benchmark reads the file, not this copy
+    sound = Prepare(m) && sound;
+  }
+
+  for (Model& m : models) {
+    benchmark::RegisterBenchmark((m.name + "/scan").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) Scan(m);
+      state.counters["log_bytes"] = double(m.log_bytes);
+      state.counters["records/s"] =
+          benchmark::Counter(double(m.made.records), benchmark::Counter::kIsIterationInvariantRate);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark((m.name + "/floor").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) Floor(m);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+  }
+
+  Reporter reporter;
+  bool met = true;
+  for (const Model& m : models) {
+    std::string prefix = m.name.substr(0, m.name.find('.'));
+    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + prefix + "\\.MDL/");
+    double scan = reporter.seconds[m.name + "/scan"], floor = reporter.seconds[m.name + "/floor"];
+    double ratio = floor > 0 ? scan / floor : 0;
+    std::printf("%s: %llu records, %llu input bytes, %llu log bytes, scan %.1f ms, "
+                "floor %.1f ms, %.2f M records/s\n",
+                m.name.c_str(), static_cast<unsigned long long>(m.made.records),
+                static_cast<unsigned long long>(HostSize(m.path)),
+                static_cast<unsigned long long>(m.log_bytes), scan * 1e3, floor * 1e3,
+                scan > 0 ? double(m.made.records) / scan / 1e6 : 0.0);
+    std::printf("%s ratio to the floor: %.2f%s\n", m.name.c_str(), ratio,
+                ratio <= kMaxRatio ? "" : " (above 3)");
+    std::fflush(stdout);
+    met = met && ratio <= kMaxRatio;
+  }
+
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  benchmark::Shutdown();
+  if (!sound) std::printf("some model was not scanned as it was made (see above)\n");
+  return met && sound ? 0 : 1;
+}

@@ -1,0 +1,101 @@
+// One identification and scan of a file in-process, as the run driver runs them, with the
+// console discarded, the pause skipped and a fresh run state. Shared by the fuzz target and
+// the benchmarks.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "base/Systems.h"
+#include "config/BGLINI.h"
+#include "config/BGLParam.h"
+#include "driver/Zarc.h"
+#include "ident/BGLVers.h"
+#include "sca/BGLLib.h"
+#include "scan/BGLJump.h"
+#include "scan/BGLObj.h"
+
+namespace zarc::harness {
+
+class NullConsole : public Console {
+ public:
+  void Write(std::string_view) override {}
+};
+
+// The settings and the DICT GUID list a run starts from.
+struct Companions {
+  mdl_ini_rec ini;
+  DICT_data dict;
+};
+inline Companions& TheCompanions() {
+  static Companions c;
+  return c;
+}
+
+// The state of every module, as the run driver resets it at the start of a run.
+inline void ResetModules() {
+  ResetRunState();
+  CloseAllFiles();
+  ClearWriteFailures();
+  Reset_BGLINI();
+  Reset_BGLParam();
+  mdl_regs() = {};
+  Reset_BGLJump();
+  Reset_BGLLib();
+  Reset_BGLObj();
+  Reset_Zarc();
+}
+
+// Once per process: console discarded, pauses skipped, and the companion files of data_dir
+// (the INI file and the DICT GUID list the program ships) read as a run reads them.
+inline void SetUpProcess(const std::string& data_dir) {
+  static NullConsole console;
+  SetConsole(&console);
+  SetPauseHook([](unsigned) {});
+  SetProgramDir(data_dir);
+  ResetModules();
+  if (Start_BGLINI()) {
+    Get_DICT_data(mdl_ini().ZarcPath + std::string(DictFilStr) + std::string(TxtExtStr),
+                  mdl_DICT());
+  }
+  TheCompanions() = {mdl_ini(), mdl_DICT()};
+  CloseAllFiles();
+}
+
+struct ScanOptions {
+  bool scenery = false;  // scanned as a scenery file (BglFileExtend)
+  bool source = false;   // with Scenery Assembler source output
+};
+
+// Identification and the first scan of path; the log (and source) are written beside it.
+// Every file the run opened is closed afterwards, so the next call reads its input afresh.
+inline void IdentifyAndScan(const std::string& path, const ScanOptions& options) {
+  ResetModules();
+  mdl_ini() = TheCompanions().ini;
+  mdl_DICT() = TheCompanions().dict;
+  Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
+         static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Decimals, 255)));
+  RunState& run = Run();
+  run.MdlPath = path;
+  run.BglFileExtend = options.scenery;
+  if (options.source) {
+    run.ScaFileOutput = true;
+    run.ScaPath = FExt(path, ".SCA", true);
+  }
+  GetMem_JUMP_regs(FS9_jump());
+  GetMem_JUMP_regs(MDT_jump());
+  GetMem_JUMP_regs(MDR_jump());
+  Get_mdl_regs(path, mdl_regs());
+  Chk_mdl_regs(path, mdl_regs());
+  Get_BOF_regs(path, BOF());
+  FreeMem_JUMP_regs(FS9_jump());
+  FreeMem_JUMP_regs(MDT_jump());
+  FreeMem_JUMP_regs(MDR_jump());
+  Free_Library_list();
+  CloseAllFiles();
+}
+
+}  // namespace zarc::harness
