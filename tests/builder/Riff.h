@@ -38,8 +38,8 @@ std::array<uint8_t, 16> guid_bytes(std::string_view text);
 // bytes 4 to 27 instead of offset, length and GUID.
 struct dict_entry {
   int32_t type = 0, offset = 0, len = 0;
-  std::string guid;  // text form; empty: zero bytes
-  std::string text;  // remark text
+  std::string guid{};  // text form; empty: zero bytes
+  std::string text{};  // remark text
 };
 dict_entry dict_remark(std::string_view text);
 size_t dict_entry_bytes(Bytes& b, const dict_entry& e);
@@ -66,7 +66,7 @@ struct texture_row {
   int32_t color = 0;
   std::array<uint8_t, 4> reserved{};
   float texture_size = 0;
-  std::string name;  // 64 characters at most, zero-padded
+  std::string name{};  // 64 characters at most, zero-padded
 };
 struct triangle_row {
   uint16_t p1 = 0, p2 = 0, p3 = 0;
