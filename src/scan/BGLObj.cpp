@@ -1,11 +1,528 @@
+// The walk: start-up, the loop over the records, the scenery-file headers, the steps every
+// handler shares, and the end of the scan.
 #include "scan/BGLObj.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "base/Systems.h"
+#include "bgl/BGLClass.h"
+#include "bgl/BGLStr.h"
+#include "ident/BGLVers.h"
+#include "sca/BGLAnim.h"
+#include "sca/BGLLib.h"
+#include "sca/BGLSca.h"
+#include "scan/BGLHook.h"
+#include "scan/BGLLog.h"
+#include "scan/BGLMisc.h"
+#include "scan/BGLScan.h"
+
 namespace zarc {
-struct BOF_regs {};
+
+namespace {
+
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t kLibraryHeaderLength = 89;  // FE_LIBRARY_HEADER in memory
+constexpr int32_t kLibraryTitlePos = 41;      // a header ends at its title at the earliest
+constexpr int32_t kLargeHeaderLength = 12;
+constexpr int32_t kMarkerLength = 11;
+constexpr opcode_set kTableEndSet{0x22, 0x89, 0x9E};
+
+// A position that int32 arithmetic would have wrapped, or that lies before the file:
+// such a target can never be reached by the walk and is not recorded.
+bool IsPosition(int64_t p) { return p >= 0 && p <= kInt32Max; }
+
+int32_t ClampPos(int64_t p) {
+  return int32_t(std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), kInt32Max));
+}
+
+// The furthest forward jump target of the first scan; the MD8 second scan goes on with it.
+int32_t& JumpEnd() {
+  static int32_t v = 0;
+  return v;
+}
+
+bool FirstScan() {
+  const RunState& r = Run();
+  return !(r.Md8FileWrite || r.MdtFileWrite || r.MdrFileWrite);
+}
+
+// ---- Scenery-file headers ---------------------------------------------------------------------
+
+// The file header at the start of a scenery file; it sets where the walk begins.
+void Read_File_Header(Scan& s) {
+  TextFile& sca = ScaF();
+  s.pos = 0;
+  Put_Opcode_Line(bgl_FH_str.name, 0);
+  FILE_HEADER fh;
+  Get_FILE_HEADER(s.path, fh);
+  Count(BGL_count().FH_count);
+  if (s.source) Put_FILE_HEADER(sca, fh);
+  if (fh.FL_object_ptr > 0) {
+    Run().BglObject = true;
+    Count(BGL_count().FLR_count);
+    s.pos = fh.FL_object_ptr;
+    Put_Opcode_Line(bgl_FLR_str.name, s.pos);
+    FE_LATBAND_REL band;
+    Get_FE_LATBAND_REL(s.path, band, s.pos);
+    int64_t area = int64_t(s.pos) + band.band_ofs;
+    s.pos = ClampPos(area);
+    if (IsPosition(area)) Get_LABEL_regs(s.area_labels, s.pos);
+    if (s.source) Put_FE_LATBAND_REL(sca, band);
+  }
+  if (fh.FL_library_ptr > 0) {
+    Run().BglLibrary = true;
+    Count(BGL_count().FLI_count);
+    s.pos = fh.FL_library_ptr;
+    Put_Opcode_Line(bgl_FLI_str.name, s.pos);
+    FE_LIBRARY_INDEX index;
+    Get_FE_LIBRARY_INDEX(s.path, index, s.pos);
+    int64_t library = int64_t(s.pos) + index.library_ofs;
+    s.pos = ClampPos(library);
+    if (IsPosition(library)) Get_LABEL_regs(s.library_labels, s.pos);
+  }
+}
+
+void Read_Marker(Scan& s, std::string_view name, FE_MARKER& marker) {
+  Put_Opcode_Line(name, s.pos);
+  Get_INNER_MARKER(s.path, marker, s.pos);
+  s.pos += kMarkerLength;
+}
+
+// A large header: an area header, or a marker block when its data would lie beyond the file.
+void Large_Header(Scan& s) {
+  const int32_t start = s.pos;
+  FE_LARGE_HEADER h;
+  Get_FE_LARGE_HEADER(s.path, h, start);
+  int64_t d = h.opcode == 5 ? int64_t(h.byte_count) : int64_t(Get_VAR32(s.path, start + 10));
+  int64_t next = start + d;  // the next large header is expected there
+  if (IsPosition(next)) Get_LABEL_regs(s.area_labels, int32_t(next));
+  s.pos = start + (h.opcode > 5 ? 14 : kLargeHeaderLength);
+  if (next > s.file_size) {
+    if (int64_t(s.pos) + kMarkerLength > s.file_size) {
+      s.pos += 1;
+      return;
+    }
+    s.pos = start + 22;
+    for (int pass = 0; pass < 2; ++pass) {
+      INNER_MARKER inner;
+      MIDDLE_MARKER middle;
+      OUTER_MARKER outer;
+      Read_Marker(s, "INNER_MARKER", inner);
+      Read_Marker(s, "MIDDLE_MARKER", middle);
+      Read_Marker(s, "OUTER_MARKER", outer);
+      if (s.source) {
+        Put_INNER_MARKER(ScaF(), inner);
+        Put_MIDDLE_MARKER(ScaF(), middle);
+        Put_OUTER_MARKER(ScaF(), outer);
+      }
+    }
+    return;
+  }
+  BGL_count_regs& c = BGL_count();
+  Count(c.FRH_count);
+  LogF().WriteLn(object_name(c.FRH_count));
+  Put_Opcode_Line(bgl_FRH_str.name, start);
+  if (s.source) Put_FE_LARGE_HEADER(ScaF(), h);
+}
+
+// A library header: a new library object whose code follows the header.
+void Library_Header(Scan& s) {
+  FE_LIBRARY_HEADER h;
+  Get_FE_LIBRARY_HEADER(s.path, h, s.pos);
+  if (h.header_length < kLibraryTitlePos) {
+    // The walk would not move past the header: it is skipped whole as an invalid record.
+    Put_Invalid_Opcode(bgl_FLH_str.name, s.pos);
+    Count(BGL_count().INVALID_count);
+    s.pos += kLibraryHeaderLength;
+    return;
+  }
+  BGL_count_regs& c = BGL_count();
+  Count(c.FLH_count);
+  Put_Library_Line(c.FLH_count, s.pos);
+  Run().nest_index = 0;
+  LogF().WriteLn(";" + library_name(c.FLH_count));
+  Put_Opcode_Line(bgl_FLH_str.name, s.pos);
+  Get_Library_list("", h, s.pos);
+  if (s.source) {
+    TextFile& sca = ScaF();
+    if (c.FLH_count > 1) Put_SCA_ENDOBJ(sca);
+    sca.WriteLn(";" + library_name(c.FLH_count));
+    Put_FE_LIBRARY_HEADER(sca, h);
+  }
+  BGL_SCALE().super_scale = BGL_SCALE_SUPER_SCALE(h.object_scale);
+  int64_t next = int64_t(s.pos) + h.header_length + h.bgl_code_length;
+  if (IsPosition(next)) Get_LABEL_regs(s.library_labels, int32_t(next));
+  Renew_LABEL(s.call_labels);
+  Renew_LABEL(s.jump_labels);
+  s.pos = ClampPos(int64_t(s.pos) + h.header_length);
+}
+
+// ---- One step of the walk ---------------------------------------------------------------------
+
+void Label_Check(Scan& s) {
+  bool call = LABEL_exist(s.call_labels, s.pos);
+  if (!call && !LABEL_exist(s.jump_labels, s.pos)) return;
+  std::string label = bgl_Label(s.pos);
+  LogF().WriteLn(label);
+  if (s.source) ScaF().WriteLn(label);
+  if (call) s.part_template.LBFPos = s.pos;
+}
+
+void Classify(Scan& s) {
+  const mdl_registers& regs = mdl_regs();
+  s.bgl_class = Get_bgl_class(regs.FSVer, regs.DSVer);
+  s.valid_set = Get_bgl_opcodes(s.bgl_class);
+}
+
+void Walk_Step(Scan& s) {
+  if (Run().BglFileExtend) {
+    bool library = LABEL_exist(s.library_labels, s.pos) &&
+                   int64_t(s.pos) + kLibraryHeaderLength <= s.file_size;
+    bool area =
+        LABEL_exist(s.area_labels, s.pos) && int64_t(s.pos) + kLargeHeaderLength <= s.file_size;
+    s.header_kind = uint8_t(2 * int(library) + int(area));
+    if (s.header_kind == 1) Large_Header(s);
+    if (s.header_kind == 2) Library_Header(s);
+  }
+  if (int64_t(s.pos) + 2 > s.file_size) {
+    s.pos = ClampPos(int64_t(s.pos) + 2);
+    return;
+  }
+  s.opcode = Read_Word(s, s.pos);
+  Label_Check(s);
+  mdl_registers& regs = mdl_regs();
+  if (regs.FSVer == fs_FS98 && (regs.DSVer & 0xFF) == ds_ZARC && s.opcode == 0xBC) {
+    regs.FSVer = fs_FS80;
+    Classify(s);
+  }
+  if (const OpcodeHandler* h = Get_Opcode_Handler(s.opcode, regs.FSVer)) {
+    const opcode_info* info = Get_opcode_info(s.opcode, regs.FSVer);
+    if (info != nullptr && s.bgl_class >= info->cls) {
+      s.record = s.pos;
+      if (h->handle != nullptr) {
+        h->handle(s);
+      } else {
+        Common_Handler_Steps(s, *h, *info);
+      }
+    }
+  }
+  if (!opcode_valid(s.opcode, s.valid_set) && s.pos < regs.BGL_end) Not_An_Opcode(s);
+  s.prev_opcode = s.opcode;
+}
+
+void Start_Walk(Scan& s, BOF_regs& bof) {
+  RunState& run = Run();
+  const mdl_registers& regs = mdl_regs();
+  s.bof = &bof;
+  s.first_scan = FirstScan();
+  run.nest_index = 0;
+  bof = {};
+  BGL_count() = {};
+  if (!run.Md8FileWrite) JumpEnd() = 0;
+  GetMem_LABEL(s.call_labels);
+  GetMem_LABEL(s.jump_labels);
+  GetMem_LABEL(s.library_labels);
+  GetMem_LABEL(s.area_labels);
+  s.table_end_search.Reset();
+  s.vertex_list_search.Reset();
+
+  s.file_size = std::max<int32_t>(FileSizeOf(s.path), 0);
+  run.LogPath = FExt(s.path, ".LOG", true);
+  // The scan never writes its input: a log or source file that would be the scanned file
+  // itself is not written.
+  if (!SameFile(run.LogPath, s.path)) LogF().Create(run.LogPath);
+  Put_Log_Header(s.path);
+  LogF().WriteLn(std::string(bgl_starting_str) + std::string(bgl_found_at_str) +
+                 Hex(regs.BGL_start));
+  s.source = run.ScaFileOutput && !SameFile(run.ScaPath, s.path);
+  if (s.source) {
+    TextFile& sca = ScaF();
+    sca.Create(run.ScaPath);
+    Put_SCA_Header(sca);
+    Put_DICT_SECTION(sca, regs.DICT_length, regs.DICT);
+    Put_SCA_PSEUDO_COMMAND(sca, SCA_FSVer(regs.FSVer));
+  }
+
+  if (run.BglFileExtend && !bgl_raw_object(s.path)) {
+    Read_File_Header(s);
+  } else {
+    s.pos = regs.BGL_start;
+    if (s.source) Put_SCA_AREA_HEADER(ScaF());
+  }
+  if (!run.Md8FileWrite &&
+      (regs.FSVer == fs_FS90 || (regs.DSVer != ds_FSDS2 && regs.DSVer != ds_gmax))) {
+    JumpEnd() = BGL_JUMP_End(s.path, s.pos);
+  }
+  s.jump_end = JumpEnd();
+  Classify(s);
+}
+
+void End_Walk(Scan& s, BOF_regs& bof) {
+  const mdl_registers& regs = mdl_regs();
+  const BGL_count_regs& c = BGL_count();
+  TextFile& log = LogF();
+  log.WriteLn(std::string(bgl_ending_str) + std::string(bgl_found_at_str) + Hex(regs.BGL_end));
+  Put_Count_Summary(log, 0, c);
+  if (s.source) {
+    TextFile& sca = ScaF();
+    if (c.FLH_count > 0) {
+      Put_SCA_ENDOBJ(sca);
+    } else {
+      Put_SCA_ENDA(sca);
+    }
+    Put_Count_Summary(sca, 1, c);
+    Put_Animate_key_list(sca, AKL());
+    Put_Library_list(sca);
+    sca.Close();
+  }
+  log.Close();
+  if (BGL_MODEL_FPos* object = Current_Object(s)) {
+    object->part_count = std::min(s.part_index, MaxPartCount);
+    if (object->PART.size() < object->part_count) object->PART.resize(object->part_count);
+  }
+  bof.object_count = uint16_t(bof.BOF.size());
+  Update_Maxima(s);
+  FreeMem_LABEL(s.call_labels);
+  FreeMem_LABEL(s.jump_labels);
+  FreeMem_LABEL(s.library_labels);
+  FreeMem_LABEL(s.area_labels);
+}
+
+}  // namespace
+
+// ---- Module state -------------------------------------------------------------------------------
+
 BOF_regs& BOF() {
   static BOF_regs bof;
   return bof;
 }
-void Get_BOF_regs(std::string_view, BOF_regs&) {}
-void Reset_BGLObj() {}
+
+BGL_count_regs& BGL_count() {
+  static BGL_count_regs counts;
+  return counts;
+}
+
+BGL_SUPER_SCALE& BGL_SCALE() {
+  static BGL_SUPER_SCALE scale;
+  return scale;
+}
+
+BGL_VERTEX_LIST& Current_VERTEX_LIST() {
+  static BGL_VERTEX_LIST list;
+  return list;
+}
+
+BGL_MATERIAL_LIST& Current_MATERIAL_LIST() {
+  static BGL_MATERIAL_LIST list;
+  return list;
+}
+
+void Reset_BGLObj() {
+  BOF() = {};
+  BGL_count() = {};
+  BGL_SCALE() = {};
+  BGL_SCALE().super_scale = BGL_SCALE_SUPER_SCALE(65536);
+  Current_VERTEX_LIST() = {};
+  Current_MATERIAL_LIST() = {};
+  JumpEnd() = 0;
+  LogF().Close();
+}
+
+// ---- The scan -----------------------------------------------------------------------------------
+
+void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
+  const mdl_registers& regs = mdl_regs();
+  if (regs.FSVer == fs_Unknown && regs.DSVer == ds_Unknown && regs.BGL_start == 0) {
+    WriteLn(std::string(path) + " has no BGL code.");
+    Run().exit_status = 1;
+    return;
+  }
+  Scan s;
+  s.path.assign(path);
+  Start_Walk(s, bof);
+  // A start outside the file has nothing to walk; every step moves pos forward, so the walk
+  // ends after at most as many steps as the file has bytes.
+  if (s.pos >= 0) {
+    do {
+      Walk_Step(s);
+    } while (!s.stop && s.pos < mdl_regs().BGL_end && int64_t(s.pos) + 2 <= s.file_size);
+  }
+  End_Walk(s, bof);
+}
+
+// ---- Steps shared by the handlers -------------------------------------------------------------
+
+uint16_t Read_Word(const Scan& s, int64_t pos) {
+  if (!IsPosition(pos)) return 0;
+  uint8_t b[2] = {0, 0};
+  ReadAt(s.path, int32_t(pos), b, 2);
+  return uint16_t(b[0] | (b[1] << 8));
+}
+
+void Advance(Scan& s, int64_t n) {
+  // A record is never shorter than its opcode word: no length may hold the walk in place.
+  if (n < 1) n = 2;
+  s.pos = ClampPos(int64_t(s.record) + n);
+}
+
+void Invalid_Opcode(Scan& s, std::string_view suffix) {
+  Put_Invalid_Opcode(Hex(s.opcode) + std::string(suffix), s.record);
+  Count(BGL_count().INVALID_count);
+  s.pos = ClampPos(int64_t(s.record) + 2);
+}
+
+void Unknown_Opcode(Scan& s, int32_t at) {
+  Put_Unknown_Opcode(Hex(s.opcode), at);
+  Count(BGL_count().UNKNOWN_count);
+  s.pos = ClampPos(int64_t(at) + 1);
+}
+
+void Not_An_Opcode(Scan& s) {
+  const mdl_registers& regs = mdl_regs();
+  const int32_t start = s.pos;
+  if (regs.FSVer < fs_CBFS) {
+    Unknown_Opcode(s, start);
+    return;
+  }
+  // The words up to the next BGL_RETURN, BGL_VAR_BASE32 or BGL_INTERPOLATE may be an
+  // interpolation table.
+  int32_t end = start;
+  s.table_end_search.Find(s.path, kTableEndSet, end);
+  Interpolation_Table table;
+  Set_Interpolation_Table(table, end - start);
+  if (Interpolation_Table_Valid(table)) {
+    if (s.first_scan) Put_Found_Line(bgl_0000_str.name, start);
+    Put_Opcode_Line(bgl_0000_str.name, start);
+    if (s.source) {
+      Get_Interpolation_Table(s.path, table, start);
+      Put_SCA_Interpolation_Table(ScaF(), table);
+      Free_Interpolation_Table(table);
+    }
+    Count(BGL_count().IT_count);
+    s.pos = ClampPos(int64_t(start) + Interpolation_Table_Length(table));
+    return;
+  }
+  if ((regs.DSVer & 0xFF) != ds_SCASM || s.opcode != 0) {
+    Unknown_Opcode(s, start);
+  } else {
+    s.stop = true;
+  }
+}
+
+void Apply_Nesting_Before(Scan& s, Nesting n) {
+  uint16_t& depth = Run().nest_index;
+  switch (n) {
+    case Nesting::close_condition:
+      if (s.nest_added > 0) {
+        depth = depth > s.nest_added ? uint16_t(depth - s.nest_added) : 0;
+        s.nest_added = 0;
+      }
+      break;
+    case Nesting::close_transform:
+      if (depth > 0) --depth;
+      if (depth == 0) {
+        BGL_PART_FPos& t = s.part_template;
+        t.TTFPos = t.RTFPos = t.ATTFPos = t.ARTFPos = t.TMFPos = t.TEFPos = 0;
+      }
+      break;
+    case Nesting::reset: depth = 0; break;
+    default: break;
+  }
+}
+
+void Apply_Nesting_After(Scan& s, Nesting n) {
+  uint16_t& depth = Run().nest_index;
+  if (n != Nesting::open_condition && n != Nesting::open) return;
+  if (depth < 0xFFFF) ++depth;
+  if (n == Nesting::open_condition && s.nest_added < 0xFFFF) ++s.nest_added;
+}
+
+void Record_Label(Scan& s, Label list, int32_t target) {
+  if (list == Label::call) {
+    Get_LABEL_regs(s.call_labels, target);
+  } else if (list != Label::none) {
+    Get_LABEL_regs(s.jump_labels, target);
+  }
+}
+
+void Common_Handler_Steps(Scan& s, const OpcodeHandler& h, const opcode_info& info) {
+  if (h.check != nullptr) {
+    Verdict v = h.check(s);
+    if (!v.valid) {
+      Invalid_Opcode(s, v.suffix);
+      return;
+    }
+  }
+  if (h.before != nullptr) h.before(s);
+  Apply_Nesting_Before(s, h.nesting);
+  Put_Opcode_Line(info.name, s.record);
+  if (h.blank_line) LogF().WriteLn();
+  if (h.label != Label::none) {
+    int64_t off = 0;
+    switch (h.field) {
+      case Field::s16: off = int16_t(Read_Word(s, int64_t(s.record) + 2)); break;
+      case Field::u16: off = Read_Word(s, int64_t(s.record) + 2); break;
+      case Field::s32: off = Get_VAR32(s.path, s.record + 2); break;
+      case Field::none: break;
+    }
+    if (h.label != Label::jump_if_positive || off > 0) {
+      // Targets are 32-bit positions: an offset that runs past them wraps, as on file.
+      Record_Label(s, h.label, int32_t(uint32_t(s.record) + uint32_t(int32_t(off))));
+    }
+  }
+  if (h.effect != nullptr) h.effect(s);
+  if (s.source && h.source != nullptr) h.source(s);
+  // Conditions and transforms open their level once their own lines are written.
+  Apply_Nesting_After(s, h.nesting);
+  if (h.relocated) Hook_Relocate(s, h.field);
+  if (h.counter != nullptr) Count(BGL_count().*h.counter);
+  int64_t length =
+      h.length != nullptr ? h.length(s) : Get_opcode_length(s.path, s.record, mdl_regs().FSVer);
+  Advance(s, length);
+  if (h.after != nullptr) h.after(s);
+}
+
+// ---- Objects and parts -----------------------------------------------------------------------
+
+BGL_MODEL_FPos* Current_Object(Scan& s) {
+  auto& objects = s.bof->BOF;
+  if (s.object_index < 1 || s.object_index > objects.size()) return nullptr;
+  return &objects[s.object_index - 1];
+}
+
+BGL_PART_FPos* Current_Part(Scan& s) { return BOF_Part(*s.bof, s.object_index, s.part_index); }
+
+void Open_Object(Scan& s) {
+  // The object before it is complete: it keeps every part that was made for it.
+  if (BGL_MODEL_FPos* previous = Current_Object(s)) {
+    previous->part_count = std::min(s.part_index, MaxPartCount);
+    if (previous->PART.size() < previous->part_count) previous->PART.resize(previous->part_count);
+  }
+  if (s.object_index < 0xFFFF) ++s.object_index;
+  s.part_index = 0;
+  auto& objects = s.bof->BOF;
+  if (s.object_index <= MaxObjectCount && objects.size() < s.object_index) objects.emplace_back();
+}
+
+void Update_Maxima(Scan& s) {
+  BOF_regs& b = *s.bof;
+  b.max_xRL_count = std::max(b.max_xRL_count, s.xRL_count);
+  b.max_xFAx_count = std::max(b.max_xFAx_count, s.xFAx_count);
+  b.max_xRES_count = std::max(b.max_xRES_count, s.xRES_count);
+}
+
+BGL_PART_FPos* Ensure_Part(Scan& s) {
+  BGL_MODEL_FPos* object = Current_Object(s);
+  if (object == nullptr || s.part_index < 1 || s.part_index > MaxPartCount) return nullptr;
+  if (object->PART.size() < s.part_index) object->PART.resize(s.part_index);
+  return &object->PART[s.part_index - 1];
+}
+
+void Append_Position(FPos_list& list, int32_t pos) {
+  if (list.size() < MaxxFAxCount) list.push_back(pos);
+}
+
 }  // namespace zarc

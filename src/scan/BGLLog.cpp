@@ -1,0 +1,151 @@
+#include "scan/BGLLog.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/BGLCode.h"
+#include "base/Systems.h"
+#include "bgl/BGLClass.h"
+#include "bgl/BGLStr.h"
+#include "ident/BGLVers.h"
+
+namespace zarc {
+
+namespace {
+
+using C = BGL_count_regs;
+
+// The counters of the summary rows, in the order of the name table.
+constexpr std::array<BGL_counter, bgl_str_count> kSummaryCounters = {
+    &C::FH_count,     &C::FLR_count,    &C::FRH_count,    &C::FLI_count,    &C::FLH_count,
+    &C::EOF_count,    &C::NOOP_count,   &C::SURFAC_count, &C::SPNT_count,   &C::CPNT_count,
+    &C::JUMP_count,   &C::STRRES_count, &C::CNTRES_count, &C::SCOLOR_count, &C::TEXT_count,
+    &C::RL_count,     &C::HAZE_count,   &C::FAT_count,    &C::IFIN3_count,  &C::RETURN_count,
+    &C::CALL_count,   &C::IFIN1_count,  &C::SPLANE_count, &C::GRL_count,    &C::GFA_count,
+    &C::SCOL_count,   &C::LCOL_count,   &C::SCALE_count,  &C::RESROW_count, &C::ADDOBJ_count,
+    &C::INSTAN_count, &C::SSCALE_count, &C::POINT_count,  &C::CONCAV_count, &C::IFMSK_count,
+    &C::VPOS_count,   &C::VINS_count,   &C::FA_count,     &C::SHCALL_count, &C::SVPOS_count,
+    &C::SVICA_count,  &C::TEXT2_count,  &C::PV_count,     &C::LLVICA_count, &C::MOVL2G_count,
+    &C::MOVG2L_count, &C::GCOL_count,   &C::NWLCOL_count, &C::NWSCOL_count, nullptr,
+    &C::WE_count,     &C::SW_count,     &C::IFSIZV_count, &C::LIBCAL_count, &C::TMAPLS_count,
+    &C::IFINBP_count, &C::ADDCAT_count, &C::BGL_count,    &C::SCALEA_count, &C::GFAT_count,
+    &C::PERSP_count,  &C::OBSL81_count, &C::JUMP32_count, &C::VBAS32_count, &C::CALL32_count,
+    &C::VM_count,     &C::ALPHA_count,  &C::RESV93_count, &C::CSTART_count, &C::CSPHER_count,
+    &C::CSBOX_count,  &C::IT_count,     &C::INTERP_count, &C::OVERRI_count, &C::SPVICA_count,
+    &C::IFINIB_count, &C::NRUNWY_count, &C::ZBIAS_count,  &C::TT_count,     &C::RT_count,
+    &C::ANIM_count,   &C::TE_count,     &C::TM_count,     &C::LIGHT_count,  &C::IFINF1_count,
+    &C::TS_count,     &C::VL_count,     &C::ML_count,     &C::TL_count,     &C::SM_count,
+    &C::DTL_count,    &C::DLL_count,    &C::DPL_count,    &C::BGN_count,    &C::END_count,
+    &C::BGLxB1_count, &C::BGLxBF_count, &C::BGLxC0_count, &C::BGLxC1_count, &C::BGLxC2_count,
+};
+
+constexpr std::string_view kInvalidText = "Invalid BGL Opcodes (0x";
+constexpr std::string_view kUnknownText = "Unknown BGL Opcodes (0x";
+constexpr size_t kMaxIndentDepth = 24;
+
+// A count right-aligned in five characters.
+std::string Count5(uint16_t n) {
+  std::string s = IntStr(n);
+  return s.size() < 5 ? std::string(5 - s.size(), ' ') + s : s;
+}
+
+void SummaryLine(TextFile& file, uint16_t count, std::string_view text) {
+  file.WriteLn(";" + Count5(count) + " " + std::string(text) + " found.");
+}
+
+void Problem(std::string_view kind, std::string_view hex, int32_t pos) {
+  std::string text = std::string(kind) + std::string(hex) + ")" + Found_Text("", pos);
+  WriteLn(text);
+  LogF().WriteLn(Log_Indent() + std::string(100, '.') + text);
+}
+
+}  // namespace
+
+TextFile& LogF() {
+  static TextFile file;
+  return file;
+}
+
+std::string Log_Indent() {
+  size_t depth = std::min<size_t>(Run().nest_index, kMaxIndentDepth);
+  return std::string((depth + 1) * 10, ' ');
+}
+
+void Put_Log_Header(std::string_view scanned_path) {
+  TextFile& log = LogF();
+  const mdl_registers& regs = mdl_regs();
+  log.WriteLn(";BGL Opcodes log file created by " + std::string(program_version_str));
+  log.WriteLn(";" + mdl_version(regs.FSVer, regs.DSVer));
+  log.WriteLn(";" + std::string(bgl_scenery_str) + std::string(scanned_path));
+  log.WriteLn(";" + std::string(copyright_str));
+  log.WriteLn();
+}
+
+void Put_Opcode_Line(std::string_view name, int32_t pos) {
+  LogF().WriteLn(Log_Indent() + "[" + IntStr(Run().nest_index) + "]  " + Found_Text(name, pos));
+}
+
+std::string Part_Line(uint16_t object, uint16_t part) {
+  return Log_Indent() + model_name(object) + "/ " + part_name(part);
+}
+
+void Put_Part_Line(TextFile& file, uint16_t object, uint16_t part, bool source) {
+  file.WriteLn((source ? ";" : "") + Part_Line(object, part));
+}
+
+void Put_Invalid_Opcode(std::string_view hex, int32_t pos) { Problem(kInvalidText, hex, pos); }
+void Put_Unknown_Opcode(std::string_view hex, int32_t pos) { Problem(kUnknownText, hex, pos); }
+
+BGL_counter Summary_Counter(size_t row) {
+  return row < kSummaryCounters.size() ? kSummaryCounters[row] : nullptr;
+}
+
+void Put_Count_Summary(TextFile& file, int form, const BGL_count_regs& counts) {
+  file.WriteLn();
+  for (size_t row = 0; row < bgl_str_table.size(); ++row) {
+    const bgl_str_row& r = bgl_str_table[row];
+    BGL_counter counter = kSummaryCounters[row];
+    if (!r.counted || counter == nullptr || counts.*counter == 0) continue;
+    std::string text((*r.str)[size_t(form)]);
+    if (r.opcode) text += opcode_str(*r.opcode, form);
+    SummaryLine(file, counts.*counter, text);
+  }
+  file.WriteLn();
+  if (counts.INVALID_count > 0)
+    SummaryLine(file, counts.INVALID_count,
+                "Invalid BGL Opcodes (0x?"
+                "?)");
+  if (counts.UNKNOWN_count > 0)
+    SummaryLine(file, counts.UNKNOWN_count,
+                "Unknown BGL Opcodes (0x?"
+                "?)");
+  file.WriteLn();
+}
+
+std::string Found_Text(std::string_view name, int32_t pos) {
+  return std::string(name) + std::string(bgl_found_at_str) + Hex(pos);
+}
+
+void Put_Found_Line(std::string_view name, int32_t pos) { WriteLn(Found_Text(name, pos)); }
+
+void Put_Part_Announcement(uint16_t object, uint16_t part, std::string_view name, int32_t pos) {
+  WriteLn(model_name(object) + "/ " + part_name(part) + " " + Found_Text(name, pos));
+}
+
+void Put_Entries_Line(std::string_view name, uint16_t count, int32_t pos) {
+  WriteLn(std::string(name) + " " + IntStr(count) + " Entries" + Found_Text("", pos));
+}
+
+void Put_Model_Line(uint16_t object) { WriteLn(model_name(object)); }
+
+void Put_Library_Line(uint16_t n, int32_t pos) { WriteLn(Found_Text(library_name(n), pos)); }
+
+void Put_Failure_Line(std::string_view name, int32_t pos) {
+  WriteLn(std::string(name) + " failure at 0x" + Hex(pos));
+}
+
+void Put_Modify_Line(std::string_view name, int32_t pos) {
+  WriteLn("modify " + std::string(name) + " at 0x" + Hex(pos));
+}
+
+}  // namespace zarc
