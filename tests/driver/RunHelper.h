@@ -7,6 +7,7 @@
 //   EXPECT_EQ(r.status, 0);
 //   EXPECT_EQ(r.lines()[0], test::Banner());
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,12 +61,18 @@ class ZarcEnv {
   void write_dict(std::string_view text) const { dir_.write_text("DictGUID.TXT", text); }
   void remove(std::string_view name) const { std::remove(dir_.file(name).c_str()); }
 
+  // Called at every pause of a run (after the decisions, before the work).
+  std::function<void()> on_pause;
+
   RunResult Run(const std::vector<std::string>& params) const {
     RunResult r;
     CaptureConsole console;
     SetConsole(&console);
     SetProgramDir(dir_.path());
-    SetPauseHook([&r](unsigned ms) { r.pauses.push_back(ms); });
+    SetPauseHook([&](unsigned ms) {
+      r.pauses.push_back(ms);
+      if (on_pause) on_pause();
+    });
     r.status = ZarcRun(params);
     SetPauseHook(nullptr);
     SetProgramDir("");
