@@ -15,7 +15,9 @@
 #include "driver/OutputGuard.h"
 #include "dxf/BGLDxf.h"
 #include "ident/BGLVers.h"
+#include "sca/BGLAnim.h"
 #include "sca/BGLLib.h"
+#include "sca/BGLSca.h"
 #include "scan/BGLJump.h"
 #include "scan/BGLMisc.h"
 #include "scan/BGLObj.h"
@@ -460,7 +462,8 @@ void Release() {
 int Finish() {
   Release();
   CloseAllFiles();
-  int status = Run().stop_run ? (Run().exit_status ? Run().exit_status : 1) : 0;
+  int status = Run().exit_status;
+  if (Run().stop_run && status == 0) status = 1;
   for (const std::string& path : WriteFailures()) {
     WriteLn(path + " not written.");
     status = 1;
@@ -468,15 +471,19 @@ int Finish() {
   return status;
 }
 
+// Every module back to its state at program start, in the order the modules start.
 void ResetModules() {
-  ResetRunState();
-  CloseAllFiles();
-  ClearWriteFailures();
+  Reset_Systems();
+  Reset_OS();
+  Reset_Timer();
+  Reset_BGLCode();
   Reset_BGLINI();
   Reset_BGLParam();
-  mdl_regs() = {};
+  Reset_BGLVers();
   Reset_BGLJump();
+  Reset_BGLAnim();
   Reset_BGLLib();
+  Reset_BGLSca();
   Reset_BGLObj();
   Reset_Zarc();
 }

@@ -5,6 +5,7 @@
 
 #include "base/Systems.h"
 #include "bgl/BGLStr.h"
+#include "builder/Samples.h"
 #include "driver/RunHelper.h"
 
 namespace zarc {
@@ -15,8 +16,10 @@ using test::Disabled;
 using test::RunResult;
 using test::ZarcEnv;
 
-// A file that no identification rule recognises.
+// A file that no identification rule recognises (its version is unknown: no scan walks it).
 Bytes Junk() { return Bytes().str("NOT A MODEL").zeros(64); }
+// A small FS98 model that the scan walks.
+Bytes Model() { return test::Fs98Sample(); }
 
 TEST(DriverStart, UsageText) {
   ZarcEnv env;
@@ -73,7 +76,7 @@ TEST(DriverStart, MissingIniPrintsOnlyItsPath) {
 TEST(DriverStart, MissingDictListStopsAfterTheBanner) {
   ZarcEnv env;
   env.remove("DictGUID.TXT");
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   // The usage text does not need the list.
   EXPECT_EQ(env.Run({}).status, 0);
   const RunResult r = env.Run({"/a", env.path("X.MDL")});
@@ -88,7 +91,7 @@ TEST(DriverStart, DictListFoundThroughZarcPath) {
   other.write_text("DictGUID.TXT", "l_gear FLOAT32 {2A09AF32-34E5-11D3-A479-00105A24D108}\n");
   env.remove("DictGUID.TXT");
   env.write_ini("ZARCPATH=" + other.path() + "\n");
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   const RunResult r = env.Run({"/a", env.path("X.MDL")});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(test::State().TxtPath, UpperCase(other.path()) + "DictGUID.TXT");
@@ -142,7 +145,7 @@ TEST(DriverCommandLine, SeveralCommandsIgnoreTheDestination) {
 
 TEST(DriverCommandLine, TrailingSlashAndUnknownCommands) {
   ZarcEnv env;
-  env.dir().write("PLANE.MDL", Junk());
+  env.dir().write("PLANE.MDL", Model());
   const std::string sca = UpperCase(env.path("PLANE.SCA"));
   struct Case {
     const char* option;
@@ -166,7 +169,8 @@ TEST(DriverCommandLine, TrailingSlashAndUnknownCommands) {
 
 TEST(DriverCommandLine, DefaultInputExtensionAndReport) {
   ZarcEnv env;
-  for (const char* name : {"X.SCA", "X.BLL", "X.BGL", "X.MDL"}) env.dir().write(name, Junk());
+  for (const char* name : {"X.SCA", "X.BLL", "X.BGL"}) env.dir().write(name, Junk());
+  env.dir().write("X.MDL", Model());
   struct Case {
     const char* option;
     const char* input;  // the file the run takes
@@ -200,7 +204,7 @@ TEST(DriverCommandLine, CompileNeedsTheAssembler) {
 
 TEST(DriverCommandLine, Operators) {
   ZarcEnv env;
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   struct Case {
     const char* op;
     uint16_t spilt;
@@ -257,7 +261,7 @@ TEST(DriverInput, BglFormOfAMissingModel) {
 
 TEST(DriverInput, ReadOnlyInputIsFound) {
   ZarcEnv env;
-  const std::string host = env.dir().write("RO.MDL", Junk());
+  const std::string host = env.dir().write("RO.MDL", Model());
   ASSERT_EQ(::chmod(host.c_str(), 0444), 0);
   const RunResult r = env.Run({"/a", env.path("RO.MDL")});
   EXPECT_EQ(r.status, 0) << r.console;

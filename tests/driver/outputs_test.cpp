@@ -4,6 +4,7 @@
 
 #include "base/Systems.h"
 #include "bgl/BGLStr.h"
+#include "builder/Samples.h"
 #include "driver/RunHelper.h"
 
 namespace zarc {
@@ -14,7 +15,8 @@ using test::Disabled;
 using test::RunResult;
 using test::ZarcEnv;
 
-Bytes Junk() { return Bytes().str("NOT A MODEL").zeros(64); }
+// A small FS98 model that the scan walks.
+Bytes Model() { return test::Fs98Sample(); }
 // Any scenery file may be shined (/s), so it shows the immediate copy of a command.
 Bytes Scenery() { return Bytes().str("SCENERY BYTES").u32(0x12345678).zeros(40); }
 
@@ -22,24 +24,27 @@ std::string Up(const std::string& s) { return UpperCase(s); }
 
 TEST(DriverRun, NormalRunSequence) {
   ZarcEnv env;
-  env.dir().write("PLANE.MDL", Junk());
+  env.dir().write("PLANE.MDL", Model());
   const RunResult r = env.Run({"/a", env.path("PLANE.MDL")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.pauses, std::vector<unsigned>{3000});
+  // Banner, report, the command's line; then the scan's lines and the final line.
   const auto lines = r.lines();
-  ASSERT_GE(lines.size(), 7u) << r.console;
+  ASSERT_GE(lines.size(), 9u) << r.console;
   EXPECT_EQ(lines[0], test::Banner());
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[3], std::string(bgl_scenery_str) + Up(env.path("PLANE.MDL")));
-  EXPECT_EQ(lines[lines.size() - 4].rfind("starting of BGL found at 0x", 0), 0u);
-  EXPECT_EQ(lines[lines.size() - 3].rfind("ending of BGL found at 0x", 0), 0u);
-  EXPECT_EQ(lines[lines.size() - 2], option1_str);
+  EXPECT_EQ(lines[5].rfind("starting of BGL found at 0x", 0), 0u) << r.console;
+  EXPECT_EQ(lines[6].rfind("ending of BGL found at 0x", 0), 0u);
+  EXPECT_EQ(lines[7], option1_str);
   EXPECT_EQ(lines.back(), "ZARC normally terminated.");
+  EXPECT_TRUE(test::HostFileExists(env.path("PLANE.SCA")));
+  EXPECT_TRUE(test::HostFileExists(env.path("PLANE.LOG")));
 }
 
 TEST(DriverRun, EveryRunStartsAfresh) {
   ZarcEnv env;
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   RunResult r = env.Run({"/x", env.path("X.MDL"), env.path("D.DXF"), "es3"});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(test::State().DxfFileOutput);
@@ -54,7 +59,7 @@ TEST(DriverRun, EveryRunStartsAfresh) {
 
 TEST(DriverOutputPaths, DestinationRule) {
   ZarcEnv env;
-  env.dir().write("PLANE.MDL", Junk());
+  env.dir().write("PLANE.MDL", Model());
   struct Case {
     std::vector<std::string> params;
     std::string RunState::*path;
@@ -152,7 +157,7 @@ TEST(DriverRefusals, LinkedNameIsTheSameFile) {
 
 TEST(DriverRefusals, OtherCommandsGoOn) {
   ZarcEnv env;
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   env.dir().write("SCASM.EXE", Bytes().str("MZ").zeros(30));
   // B and M both want X.BGL: the first one enabled keeps it.
   const RunResult r = env.Run({"/a/b/m/x", env.path("X.MDL")});
@@ -167,7 +172,7 @@ TEST(DriverRefusals, OtherCommandsGoOn) {
 
 TEST(DriverRefusals, DestinationThatDoesNotFit) {
   ZarcEnv env;
-  env.dir().write("X.MDL", Junk());
+  env.dir().write("X.MDL", Model());
   const std::string dir = env.path("");
   const std::string too_long = dir + std::string(80 - dir.size() - 4, 'D') + ".SCA";
   RunResult r = env.Run({"/a", env.path("X.MDL"), too_long});
