@@ -176,6 +176,8 @@ const KindCase kKinds[] = {
      false, 0, 11, "", 0, "Unknown 3D design object for Unknown FS version"},
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.label; }
+
 class IdentKind : public Ident, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(IdentKind, FindsVersionToolSectionsAndRange) {
@@ -634,6 +636,8 @@ const RealCase kReal[] = {
     // A Prepar3D airport file: its header words point far beyond the file.
     {"foreign/KTST_V5.BGL", true, 0, 0, "", 0x1000C, 1888, 0x1000C, 1888},
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.file; }
 
 class RealFiles : public ::testing::TestWithParam<RealCase> {
  protected:
