@@ -9,6 +9,7 @@
 #include "base/BGLCode.h"
 #include "base/OS.h"
 #include "builder/Builder.h"
+#include "builder/Large.h"
 #include "builder/Models.h"
 
 namespace zarc {
@@ -221,6 +222,26 @@ TEST_F(Ident, Fs2002GmaxOffsetsByHand) {
   EXPECT_EQ(r.BGL_start, 212);
   EXPECT_EQ(r.BGL_end, 232);
   EXPECT_EQ(Get_DICT_end_FS80(path(), 0), 116);
+}
+
+// The models another generator lays out "as a design tool would" are found where it meant.
+TEST_F(Ident, GeneratedModelsOfTheBenchmarks) {
+  struct Case {
+    const char* label;
+    test::LargeModel model;
+    uint16_t FSVer;
+  };
+  const Case cases[] = {
+      {"FS98", test::MakeSmallClassicFS98(), 1},
+      {"FS2002", test::MakeSmallRiffFS2002(), 6},
+      {"FS2004", test::MakeSmallRiffFS2004(), 7},
+  };
+  for (const Case& c : cases) {
+    const mdl_registers r = Identify("GEN.MDL", c.model.file);
+    EXPECT_EQ(r.FSVer, c.FSVer) << c.label;
+    EXPECT_EQ(r.BGL_start, c.model.bgl_start) << c.label;
+    EXPECT_EQ(r.BGL_end, c.model.bgl_end) << c.label;
+  }
 }
 
 // ---- Edge cases ----------------------------------------------------------------------------------
