@@ -379,6 +379,9 @@ void length_before(const Input& in, mdl_registers& regs, int32_t start, int32_t 
   regs.BGL_end = At(start, Long(in, At(start, -int64_t(offset))));
 }
 
+// The sections of a RIFF model whose file header starts at base. A model without a DICT
+// section has no DICT, BBOX or ISFT offsets (behind a CFS2 front part as at the file start):
+// nothing else is taken for a DICT.
 void riff_sections(const Input& in, mdl_registers& regs, int32_t base) {
   regs.RIFF_start = base;
   const int32_t head = At(base, riff_header_length);

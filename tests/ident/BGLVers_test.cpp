@@ -420,6 +420,24 @@ TEST_F(Ident, RiffWithoutDictSection) {
   EXPECT_EQ(Identify("NOZ.MDL", test::RiffModel(Code(), p).bytes).DSVer, 0);
 }
 
+TEST_F(Ident, Cfs2RiffWithoutDictSectionHasNoDictSection) {
+  // No DICT at 0x5034: nothing is read as a DICT there and none is reported.
+  test::RiffParts p = Parts(RiffTool::Gmax);
+  p.dict_section = false;
+  const ModelFile m = test::Cfs2RiffModel(Code(), p);
+  const mdl_registers r = Identify("C2ND.MDL", m.bytes);
+  EXPECT_EQ(r.FSVer, 5);
+  EXPECT_EQ(r.DSVer, 8);
+  EXPECT_EQ(r.RIFF_start, 0x5000);
+  EXPECT_EQ(r.DICT_start, 0);
+  EXPECT_EQ(r.BBOX_start, 0);
+  EXPECT_EQ(r.BGLS_start, 0x5034);
+  EXPECT_TRUE(r.DICT.empty());
+  EXPECT_EQ(r.DICT_length, 0);
+  EXPECT_EQ(r.BGL_start, m.code_start);
+  EXPECT_EQ(r.BGL_end, m.code_end);
+}
+
 TEST_F(Ident, DictEntriesAreBoundedToTheCapacity) {
   std::vector<DictEntry> many(300, DictEntry{3, 0x98, 4, {}});
   test::RiffParts p = Parts(RiffTool::Gmax);
