@@ -1,9 +1,11 @@
 // Benchmarks of identification + scan + log on three large generated models, each against
 // the floor measured in the same run: reading the input file and writing as many bytes as
 // the log holds with plain buffered writes. For each model the last line printed is the
-// ratio of the two times.
+// ratio of the two times (medians of five repetitions).
 //
-//   zarc_bench [benchmark flags]       runs the benchmarks (exit 1 when a ratio is above 3)
+//   zarc_bench [--model=TEXT] [benchmark flags]
+//                                      runs the benchmarks of every model (of those whose
+//                                      name holds TEXT); exit 1 when a ratio is above 3
 //   zarc_bench --write-models=DIR      only writes the three models into DIR
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,15 +59,15 @@ uint64_t HostSize(const std::string& path) {
 void Floor(const Model& m) {
   int fd = ::open(m.path.c_str(), O_RDONLY);
   if (fd < 0) std::abort();
-  std::vector<char> input(HostSize(m.path));
-  size_t got = 0;
-  while (got < input.size()) {
-    ssize_t n = ::read(fd, input.data() + got, input.size() - got);
+  size_t size = HostSize(m.path), got = 0;
+  std::unique_ptr<char[]> input(new char[size]);  // not zeroed: only the read fills it
+  while (got < size) {
+    ssize_t n = ::read(fd, input.get() + got, size - got);
     if (n <= 0) break;
     got += size_t(n);
   }
   ::close(fd);
-  benchmark::DoNotOptimize(input.data());
+  benchmark::DoNotOptimize(input.get());
 
   std::FILE* out = std::fopen(m.floor_path.c_str(), "wb");
   if (!out) std::abort();
@@ -120,8 +123,8 @@ bool Prepare(Model& m) {
   return sound;
 }
 
-// Keeps the mean real time of every benchmark run while the console reporter prints them;
-// the context header is printed once, before the first model.
+// Keeps the median real time of the repetitions of every benchmark while the console
+// reporter prints them; the context header is printed once, before the first model.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   Reporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
@@ -133,7 +136,7 @@ class Reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
         seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;  // reported in ms
   }
   std::map<std::string, double> seconds;
@@ -155,8 +158,16 @@ int WriteModels(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--write-models=", 15) == 0) return WriteModels(argv[i] + 15);
+    if (std::strncmp(argv[i], "--model=", 8) == 0) {
+      only = argv[i] + 8;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      --i;
+    }
+  }
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -166,7 +177,9 @@ int main(int argc, char** argv) {
   std::string dir = std::string(tmpl) + "/";
   zarc::harness::SetUpProcess(ZARC_DATA_DIR);
 
-  std::vector<Model> models = Models();
+  std::vector<Model> models;
+  for (Model& m : Models())
+    if (m.name.find(only) != std::string::npos) models.push_back(m);
   bool sound = true;
   for (Model& m : models) {
     m.made = Make(m.name);
@@ -184,10 +197,12 @@ int main(int argc, char** argv) {
       state.counters["log_bytes"] = double(m.log_bytes);
       state.counters["records/s"] =
           benchmark::Counter(double(m.made.records), benchmark::Counter::kIsIterationInvariantRate);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark((m.name + "/floor").c_str(), [&m](benchmark::State& state) {
       for (auto _ : state) Floor(m);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
   }
 
   Reporter reporter;

@@ -59,6 +59,11 @@ void ScanAs(const std::string& path, const uint8_t* data, size_t size, bool scen
     std::abort();
   }
   zarc::harness::IdentifyAndScan(path, {.scenery = scenery, .source = true});
+  if (scenery) {  // the refinement the library packer runs on each scenery file
+    zarc::mdl_registers regs;
+    zarc::Get_bgx_regs(path, regs);
+    zarc::CloseAllFiles();
+  }
   std::vector<uint8_t> after = ReadHostFile(path);
   if (after.size() != size || (size && std::memcmp(after.data(), data, size) != 0)) {
     std::fprintf(stderr, "the scan changed its input file %s\n", path.c_str());
