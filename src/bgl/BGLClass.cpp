@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "base/OS.h"
 #include "base/Systems.h"
@@ -266,6 +267,20 @@ uint16_t WordAt(std::string_view path, int64_t pos) {
 }
 }  // namespace
 
+int64_t FileWindow::find(uint8_t b, int64_t from, int64_t to) {
+  from = std::max<int64_t>(from, 0);
+  to = std::min<int64_t>(to, size_);
+  while (from < to) {
+    if (from < base_ || from >= base_ + int64_t(filled_)) Fill(from);
+    const int64_t n = std::min<int64_t>(to, base_ + filled_) - from;
+    const uint8_t* start = buf_.data() + (from - base_);
+    if (const void* hit = std::memchr(start, b, size_t(n)))
+      return from + (static_cast<const uint8_t*>(hit) - start);
+    from += n;
+  }
+  return -1;
+}
+
 int32_t Get_opcode_length(std::string_view path, int32_t pos, uint16_t FSVer) {
   const opcode_info* info = Get_opcode_info(WordAt(path, pos), FSVer);
   if (info == nullptr) return 0;
@@ -275,8 +290,13 @@ int32_t Get_opcode_length(std::string_view path, int32_t pos, uint16_t FSVer) {
     case R::to_vertex_list: {
       // The opcode word, then every word up to the next word 0x00B5.
       FileWindow file(path);
-      for (int64_t p = int64_t(pos) + 2; p + 2 <= file.size(); p += 2)
-        if (file.word(p) == 0x00B5) return int32_t(p - pos);
+      const int64_t start = int64_t(pos) + 2;
+      for (int64_t p = start; p + 2 <= file.size();) {
+        const int64_t hit = file.find(0xB5, p, file.size() - 1);
+        if (hit < 0) break;
+        if ((hit - start) % 2 == 0 && file.byte(hit + 1) == 0) return int32_t(hit - pos);
+        p = hit + 1;
+      }
       return 0;
     }
     default:

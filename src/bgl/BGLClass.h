@@ -135,6 +135,8 @@ class FileWindow {
     return buf_[size_t(p - base_)];
   }
   uint16_t word(int64_t p) { return uint16_t(byte(p) | (byte(p + 1) << 8)); }
+  // The first position in [from, to) whose byte is b, or -1.
+  int64_t find(uint8_t b, int64_t from, int64_t to);
 
  private:
   void Fill(int64_t p);

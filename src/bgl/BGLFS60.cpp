@@ -332,18 +332,25 @@ int32_t BGL_JUMP_End(std::string_view path, int32_t pos) {
   FileWindow file(path);
   const int64_t limit = file.size();
   int64_t best = 0;
-  // Words before the start of the file read as zero: start no earlier than its first byte.
-  int64_t p = std::max<int64_t>(pos, -1);
-  do {
-    p += 1;
-    if (file.word(p) == 0x000D) {
-      const int64_t target = p + int16_t(file.word(p + 2));
+  // Looks at the word at q; returns where the search goes on.
+  const auto look = [&](int64_t q) {
+    if (file.word(q) == 0x000D) {
+      const int64_t target = q + int16_t(file.word(q + 2));
       if (target > best && target <= limit) {
         best = target;
-        p += 4;
+        return q + 5;
       }
     }
-  } while (p + 2 < limit);
+    return q + 1;
+  };
+  // Words before the start of the file read as zero: begin no earlier than its first byte.
+  int64_t p = look(std::max<int64_t>(pos, -1) + 1);
+  // Only a 0x0D byte can begin a jump: go from one to the next.
+  while (p + 1 < limit) {
+    const int64_t q = file.find(0x0D, p, limit - 1);
+    if (q < 0) break;
+    p = look(q);
+  }
   return int32_t(best);
 }
 
