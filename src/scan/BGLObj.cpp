@@ -83,6 +83,8 @@ void Read_File_Header(Scan& s) {
     s.pos = ClampPos(library);
     if (IsPosition(library)) Get_LABEL_regs(s.library_labels, s.pos);
   }
+  // A file header that points at neither object data nor a library leaves no code to walk.
+  s.walk = fh.FL_object_ptr > 0 || fh.FL_library_ptr > 0;
 }
 
 void Read_Marker(Scan& s, std::string_view name, FE_MARKER& marker) {
@@ -179,11 +181,16 @@ void Classify(Scan& s) {
 
 void Walk_Step(Scan& s) {
   if (Run().BglFileExtend) {
+    // A library header is taken once its fixed part lies in the file: the last object of a
+    // library may well be shorter than the 89 bytes the header holds in memory.
     bool library = LABEL_exist(s.library_labels, s.pos) &&
-                   int64_t(s.pos) + kLibraryHeaderLength <= s.file_size;
+                   int64_t(s.pos) + kLibraryTitlePos <= s.file_size;
     bool area =
         LABEL_exist(s.area_labels, s.pos) && int64_t(s.pos) + kLargeHeaderLength <= s.file_size;
     s.header_kind = uint8_t(2 * int(library) + int(area));
+    // A jump to where a header starts is defined before the header, so that its label line
+    // comes first, as in the source file.
+    if (s.header_kind == 1 || s.header_kind == 2) Label_Check(s);
     if (s.header_kind == 1) Large_Header(s);
     if (s.header_kind == 2) Library_Header(s);
   }
@@ -345,7 +352,7 @@ void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
   Start_Walk(s, bof);
   // A start outside the file has nothing to walk; every step moves pos forward, so the walk
   // ends after at most as many steps as the file has bytes.
-  if (s.pos >= 0) {
+  if (s.walk && s.pos >= 0) {
     do {
       Walk_Step(s);
     } while (!s.stop && s.pos < mdl_regs().BGL_end && int64_t(s.pos) + 2 <= s.file_size);
