@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
+#include <utility>
 
 namespace zarc {
 
@@ -228,6 +230,27 @@ namespace {
 constexpr int64_t kMaxCachedSize = int64_t(256) << 20;
 constexpr size_t kMaxOpenFiles = 32;
 
+// Content bytes that a resize adds without a value are left unset: a file is read over them
+// at once, and a write that extends the content gives the gap its zeros explicitly.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct Entry {
   std::string host;
   FileId id;
@@ -235,7 +258,7 @@ struct Entry {
   bool writable = false;
   bool loaded = false;
   int64_t size = 0;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t, UnsetAllocator<uint8_t>> data;
   uint64_t used = 0;
 };
 
