@@ -262,7 +262,9 @@ TEST(DriverInput, BglFormOfAMissingModel) {
 TEST(DriverInput, ReadOnlyInputIsFound) {
   ZarcEnv env;
   const std::string host = env.dir().write("RO.MDL", Model());
-  ASSERT_EQ(::chmod(host.c_str(), 0444), 0);
+  // The input and the companion files are only read: read-only files serve as well.
+  for (const std::string& file : {host, env.path("ZARC.INI"), env.path("DictGUID.TXT")})
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   const RunResult r = env.Run({"/a", env.path("RO.MDL")});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(test::State().ScaFileOutput);
