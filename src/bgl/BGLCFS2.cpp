@@ -11,6 +11,9 @@ namespace {
 
 constexpr s32 kDictOffsetSize = int32_t(kSize<MDL_DICT_DAT>);  // the DICT_offset field itself
 
+// 32-bit arithmetic of the header fields: values wrap as they do in the file's own fields.
+int32_t Wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
 // The entries that a DICT_offset counts.
 size_t CountedEntries(s32 dict_offset) {
   return dict_offset > kDictOffsetSize ? size_t((dict_offset - kDictOffsetSize) / DICT_entry_Length)
@@ -84,14 +87,14 @@ int32_t MDL_CFS2_HEADER_Length(const MDL_CFS2_HEADER& rec) {
 void Get_MDL_FILE_CFS2_HEADER(const MDL_FILE_HEADER& riff, const MDL_DICT_REC& dict,
                               const MDL_BBOX_REC& bbox, const MDL_ISFT_REC& isft,
                               MDL_CFS2_HEADER& rec) {
-  const u16 dict_data = u16(dict.DICT_length + kDictOffsetSize);
-  const u16 sections = u16(MDL_DICT_REC_Length(dict) + MDL_BBOX_REC_Length(bbox) +
-                           MDL_ISFT_REC_Length(isft) + int32_t(kSize<MDL_FILE_HEADER>));
+  const u16 dict_data = u16(int64_t(dict.DICT_length) + kDictOffsetSize);
+  const u16 sections = u16(int64_t(MDL_DICT_REC_Length(dict)) + MDL_BBOX_REC_Length(bbox) +
+                           MDL_ISFT_REC_Length(isft) + int64_t(kSize<MDL_FILE_HEADER>));
   rec = MDL_CFS2_HEADER{};
   rec.MDL2_name = Char4("MDL2");
   rec.MDL2_length = 36;
   rec.MDL2.reserved1 = 0x10000000 + ((dict_data + 0x3060) % 65536);
-  rec.MDL2.reserved2 = riff.RIFF_length - sections;
+  rec.MDL2.reserved2 = Wrap(int64_t(riff.RIFF_length) - sections);
   rec.MDL2.size_radius = riff.MDLH.size_radius;
   rec.MDL2.reserved3 = 0;
   rec.MDL2.reserved4 = 0x10003060;
@@ -115,7 +118,7 @@ bool Set_MDL_CFS2_HEADER_JUMPER(std::string_view path, int32_t pos) {
   } kPatches[] = {
       {0x00E0, 0x39BE1918},   {0x00F8, s - 0x2000},   {0x0128, s},
       {0x0154, 0x48},         {0x0160, s - 0x2000},   {0x0178, s - 0x1000},
-      {0x0200, 0xB8},         {0x0228, pos - 0x3000}, {0x0230, s - 0x5000},
+      {0x0200, 0xB8},         {0x0228, Wrap(int64_t(pos) - 0x3000)}, {0x0230, s - 0x5000},
       {0x0254, s - 0x2000},   {0x025C, s - 0x2000},   {0x027C, s - 0x1000},
       {0x0284, s - 0x1000},   {0x2074, 0x39BE1918},   {0x209C, 0x20B0},
       {s - 0x2000 + 0x48, s - 0x2000 + 0x60},
@@ -143,17 +146,24 @@ void Bak_BGL_TEXTURE_LIST(const BGL_TEXTURE_LIST& list, BGL_TEXTURE_LIST& copy) 
 
 void Ref_BGL_TEXTURE_LIST(const BGL_TEXTURE_LIST& list, BGL_TEXTURE_LIST& copy) {
   constexpr s32 kPlain = 1, kReflective = 0x200;
-  Bak_BGL_TEXTURE_LIST(list, copy);
-  std::vector<texture_rec>& t = copy.texture_list;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i].cat != kPlain) continue;
-    if (t.size() >= MaxTextureCount) break;
-    texture_rec twin = t[i];
-    twin.cat = kReflective;
-    t.insert(t.begin() + std::ptrdiff_t(i) + 1, twin);
-    copy.count = u16(copy.count + 1);
-    ++i;  // the walk goes on after the inserted entry
+  const std::vector<texture_rec>& from = list.texture_list;
+  std::vector<texture_rec> to;
+  to.reserve(std::min<size_t>(2 * from.size(), MaxTextureCount));
+  u16 count = list.count;
+  for (size_t i = 0; i < from.size(); ++i) {
+    to.push_back(from[i]);
+    // A twin goes in after every plain texture while the extended list has room for it: the
+    // entries made so far and those still to come.
+    const size_t length = to.size() + (from.size() - i - 1);
+    if (from[i].cat == kPlain && length < MaxTextureCount) {
+      to.push_back(from[i]);
+      to.back().cat = kReflective;
+      count = u16(count + 1);
+    }
   }
+  static_cast<BGL_LIST_HEAD&>(copy) = list;
+  copy.count = count;
+  copy.texture_list = std::move(to);
 }
 
 u16 BGL_TEXTURE_LIST_Reflective_Index(const BGL_TEXTURE_LIST& list,

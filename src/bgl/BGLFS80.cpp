@@ -1,6 +1,7 @@
 #include "bgl/BGLFS80.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/Systems.h"
@@ -19,8 +20,10 @@ void ReadEntries(std::string_view path, int32_t pos, size_t n, std::vector<Entry
   entries.assign(n, Entry{});
   if (n == 0) return;
   std::vector<u8> buf(n * kSize<Entry>);
-  ReadAt(path, pos, buf.data(), int32_t(buf.size()));
-  for (size_t i = 0; i < n; ++i) layout::Decode(buf.data() + i * kSize<Entry>, entries[i]);
+  const int32_t got = ReadAt(path, pos, buf.data(), int32_t(buf.size()));
+  // Entries wholly past the end of the file stay as assigned: zero.
+  const size_t touched = std::min(n, (size_t(std::max(got, 0)) + kSize<Entry> - 1) / kSize<Entry>);
+  for (size_t i = 0; i < touched; ++i) layout::Decode(buf.data() + i * kSize<Entry>, entries[i]);
 }
 
 // As ReadEntries, but an entry is taken only when it lies wholly inside the file; the
@@ -50,6 +53,10 @@ void WriteWithEntries(std::string_view path, const Head& head, int32_t pos,
 template <class T>
 void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
+}
+
+int32_t SectionLength(s32 data_length) {
+  return int32_t(uint32_t(MDL_BASE_Length) + uint32_t(data_length));
 }
 
 // The data length of a BBOX or ISFT section as far as the record holds it.
@@ -112,9 +119,10 @@ u16 param_block_length(const MDL_DICT_REC& dict) {
   return param_block_length(dict.DICT_length, dict.entry);
 }
 
-int32_t MDL_DICT_REC_Length(const MDL_DICT_REC& rec) { return MDL_BASE_Length + rec.DICT_length; }
-int32_t MDL_BBOX_REC_Length(const MDL_BBOX_REC& rec) { return MDL_BASE_Length + rec.BBOX_length; }
-int32_t MDL_ISFT_REC_Length(const MDL_ISFT_REC& rec) { return MDL_BASE_Length + rec.ISFT_length; }
+// Section lengths are 32-bit values on file; a length field near the top of its range wraps.
+int32_t MDL_DICT_REC_Length(const MDL_DICT_REC& rec) { return SectionLength(rec.DICT_length); }
+int32_t MDL_BBOX_REC_Length(const MDL_BBOX_REC& rec) { return SectionLength(rec.BBOX_length); }
+int32_t MDL_ISFT_REC_Length(const MDL_ISFT_REC& rec) { return SectionLength(rec.ISFT_length); }
 
 void Put_MDL_X_REC_length(std::string_view path, int32_t pos, int32_t length) {
   const auto buf = ToBytes(length);
@@ -226,6 +234,7 @@ u16 DICT_uName_Index(int32_t length, const std::vector<DICT_SECTION>& entries, s
 
 std::string DICT_uName(int32_t length, const std::vector<DICT_SECTION>& entries, s32 uOffset) {
   if (u16 k = DICT_uName_Index(length, entries, uOffset); k != 0) return EntryName(entries[k - 1]);
+  if (uOffset < std::numeric_limits<s32>::min() + 2) return {};
   const u16 k = DICT_uName_Index(length, entries, uOffset - 2);
   if (k == 0) return {};
   // The value after an engine or tyre parameter names its slow, still and blurred forms.
