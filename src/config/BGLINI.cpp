@@ -35,7 +35,7 @@ void Reset_BGLINI() { mdl_ini() = {}; }
 
 namespace {
 
-constexpr size_t kKeyframeKey = 39;        // "KEYFRAME_NAME_1" is entry 39
+constexpr size_t kKeyframeEntry = 38;      // "KEYFRAME_NAME_1", 0-based
 constexpr size_t kKeyframeNameMax = 38;    // characters of one keyframe name
 
 // A real truncated towards zero into a signed 32-bit field; values beyond the field wrap
@@ -53,6 +53,16 @@ int32_t LatitudeMetres(std::string_view text) {
   return WrapInt32(bgl_StrDeg(text) * 10001750.0 / 90.0);
 }
 
+uint16_t Low16(int32_t n) { return static_cast<uint16_t>(static_cast<uint32_t>(n) & 0xFFFFu); }
+
+// The latitude band counts in units of 512 metres: the truncated metres divided by 512.
+int16_t BandUnits(std::string_view text) {
+  return static_cast<int16_t>(Low16(LatitudeMetres(text) / 512));
+}
+
+// Longitude text into 32-bit angle units.
+int32_t Longitude(std::string_view text) { return bgl_AngUnits(bgl_StrDeg(text), deg_32bit); }
+
 // A real into single precision, kept inside the range a float can hold.
 float ToSingle(Real x) {
   if (std::isnan(x)) return 0.0f;
@@ -62,50 +72,62 @@ float ToSingle(Real x) {
   return static_cast<float>(x);
 }
 
-uint16_t Low16(int32_t n) { return static_cast<uint16_t>(static_cast<uint32_t>(n) & 0xFFFFu); }
-
 int32_t Abs32(int32_t n) {
   if (n == std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::max();
   return n < 0 ? -n : n;
 }
 
+// A real text into single precision.
+float Single(std::string_view text) { return ToSingle(StrReal(text)); }
+
 float ConfineSingle(float x, Real lo, Real hi) { return static_cast<float>(Confine(x, lo, hi)); }
 
+using Store = void (*)(mdl_ini_rec&, const std::string&);
+struct Setter {
+  std::string_view key;
+  Store store;
+};
+
+// What each key stores (the keyframe names are told apart by their number).
+const Setter kSetters[] = {
+    {"ZARCPATH", [](mdl_ini_rec& r, const std::string& v) { r.ZarcPath = CutStr(v, 255); }},
+    {"FL_NORTH_BOUNDS", [](mdl_ini_rec& r, const std::string& v) { r.FL_north_bounds = LatitudeMetres(v); }},
+    {"FL_SOUTH_BOUNDS", [](mdl_ini_rec& r, const std::string& v) { r.FL_south_bounds = LatitudeMetres(v); }},
+    {"FL_EAST_BOUNDS", [](mdl_ini_rec& r, const std::string& v) { r.FL_east_bounds = Longitude(v); }},
+    {"FL_WEST_BOUNDS", [](mdl_ini_rec& r, const std::string& v) { r.FL_west_bounds = Longitude(v); }},
+    {"LATMIN", [](mdl_ini_rec& r, const std::string& v) { r.latmin = BandUnits(v); }},
+    {"LATMAX", [](mdl_ini_rec& r, const std::string& v) { r.latmax = BandUnits(v); }},
+    {"LAT", [](mdl_ini_rec& r, const std::string& v) { r.lat = LatitudeMetres(v); }},
+    {"LON", [](mdl_ini_rec& r, const std::string& v) { r.lon = Longitude(v); }},
+    {"SIZE_RADIUS", [](mdl_ini_rec& r, const std::string& v) { r.size_radius = StrInt(v); }},
+    {"SPECULAR_R", [](mdl_ini_rec& r, const std::string& v) { r.specular_r = Single(v); }},
+    {"SPECULAR_G", [](mdl_ini_rec& r, const std::string& v) { r.specular_g = Single(v); }},
+    {"SPECULAR_B", [](mdl_ini_rec& r, const std::string& v) { r.specular_b = Single(v); }},
+    {"SPECULAR_A", [](mdl_ini_rec& r, const std::string& v) { r.specular_a = Single(v); }},
+    {"EMISSIVE_R", [](mdl_ini_rec& r, const std::string& v) { r.emissive_r = Single(v); }},
+    {"EMISSIVE_G", [](mdl_ini_rec& r, const std::string& v) { r.emissive_g = Single(v); }},
+    {"EMISSIVE_B", [](mdl_ini_rec& r, const std::string& v) { r.emissive_b = Single(v); }},
+    {"EMISSIVE_A", [](mdl_ini_rec& r, const std::string& v) { r.emissive_a = Single(v); }},
+    {"POWER", [](mdl_ini_rec& r, const std::string& v) { r.power = Single(v); }},
+    {"CAT", [](mdl_ini_rec& r, const std::string& v) { r.cat = StrInt(v); }},
+    {"MDL_OFFSET_X", [](mdl_ini_rec& r, const std::string& v) { r.mdl_offset_x = Single(v); }},
+    {"MDL_OFFSET_Y", [](mdl_ini_rec& r, const std::string& v) { r.mdl_offset_y = Single(v); }},
+    {"MDL_OFFSET_Z", [](mdl_ini_rec& r, const std::string& v) { r.mdl_offset_z = Single(v); }},
+    {"ACI_TRANSPARENT", [](mdl_ini_rec& r, const std::string& v) { r.ACI_Transparent = Low16(StrInt(v)); }},
+    {"ACI_WARNING", [](mdl_ini_rec& r, const std::string& v) { r.ACI_Warning = Low16(StrInt(v)); }},
+    {"WIDTH", [](mdl_ini_rec& r, const std::string& v) { r.Width = Low16(StrInt(v)); }},
+    {"DECIMALS", [](mdl_ini_rec& r, const std::string& v) { r.Decimals = Low16(StrInt(v)); }},
+};
+
+// Stores the value of the key table's entry (0-based) into its field.
 void StoreValue(mdl_ini_rec& rec, size_t entry, const std::string& value) {
-  switch (entry) {
-    case 2: rec.ZarcPath = CutStr(value, 255); break;
-    case 4: rec.FL_north_bounds = LatitudeMetres(value); break;
-    case 5: rec.FL_south_bounds = LatitudeMetres(value); break;
-    case 6: rec.FL_east_bounds = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
-    case 7: rec.FL_west_bounds = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
-    // The latitude band counts in units of 512 metres: the truncated metres divided by 512.
-    case 9: rec.latmin = static_cast<int16_t>(Low16(LatitudeMetres(value) / 512)); break;
-    case 10: rec.latmax = static_cast<int16_t>(Low16(LatitudeMetres(value) / 512)); break;
-    case 12: rec.lat = LatitudeMetres(value); break;
-    case 13: rec.lon = bgl_AngUnits(bgl_StrDeg(value), deg_32bit); break;
-    case 15: rec.size_radius = StrInt(value); break;
-    case 17: rec.specular_r = ToSingle(StrReal(value)); break;
-    case 18: rec.specular_g = ToSingle(StrReal(value)); break;
-    case 19: rec.specular_b = ToSingle(StrReal(value)); break;
-    case 20: rec.specular_a = ToSingle(StrReal(value)); break;
-    case 21: rec.emissive_r = ToSingle(StrReal(value)); break;
-    case 22: rec.emissive_g = ToSingle(StrReal(value)); break;
-    case 23: rec.emissive_b = ToSingle(StrReal(value)); break;
-    case 24: rec.emissive_a = ToSingle(StrReal(value)); break;
-    case 25: rec.power = ToSingle(StrReal(value)); break;
-    case 27: rec.cat = StrInt(value); break;
-    case 29: rec.mdl_offset_x = ToSingle(StrReal(value)); break;
-    case 30: rec.mdl_offset_y = ToSingle(StrReal(value)); break;
-    case 31: rec.mdl_offset_z = ToSingle(StrReal(value)); break;
-    case 33: rec.ACI_Transparent = Low16(StrInt(value)); break;
-    case 34: rec.ACI_Warning = Low16(StrInt(value)); break;
-    case 36: rec.Width = Low16(StrInt(value)); break;
-    case 37: rec.Decimals = Low16(StrInt(value)); break;
-    default:
-      if (entry >= kKeyframeKey && entry < kKeyframeKey + max_keyframe_name_count)
-        rec.keyframe_names[entry - kKeyframeKey + 1] = CutStr(value, kKeyframeNameMax);
-      break;
+  const std::string_view key = ini_str_array[entry];
+  if (entry >= kKeyframeEntry && entry < kKeyframeEntry + max_keyframe_name_count) {
+    rec.keyframe_names[entry - kKeyframeEntry + 1] = CutStr(value, kKeyframeNameMax);
+    return;
   }
+  for (const Setter& s : kSetters)
+    if (s.key == key) return s.store(rec, value);
 }
 
 }  // namespace
@@ -126,7 +148,7 @@ void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
     const std::string value = field.substr(eq + 1);
     for (size_t e = 0; e < ini_str_array.size(); ++e) {
       if (ini_str_array[e] != key) continue;
-      if (!key.empty() && key.front() != '[') StoreValue(rec, e + 1, value);  // titles: no effect
+      if (!key.empty() && key.front() != '[') StoreValue(rec, e, value);  // titles: no effect
       break;
     }
   }

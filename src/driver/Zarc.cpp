@@ -34,24 +34,18 @@ void Reset_Zarc() { Cmd() = {}; }
 void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count) {
   option.clear();
   count = 0;
-  std::string_view w = s;
-  while (true) {
-    const size_t slash = w.find('/');
-    if (slash == std::string_view::npos) {
-      // No slash left; the rest is text before a command and is ignored.
-      break;
-    }
-    if (slash + 1 >= w.size()) break;  // the slash ends the parameter
+  // Every character right after a slash is a command; text before the first slash, and a
+  // slash that ends the parameter, name none.
+  for (size_t slash = s.find('/'); slash != std::string_view::npos && slash + 1 < s.size();
+       slash = s.find('/', slash + 2)) {
     ++count;
-    option.add(w[slash + 1]);
-    w.remove_prefix(slash + 2);
-    if (w.empty()) break;
+    option.add(s[slash + 1]);
   }
 }
 
 namespace {
 
-// Extensions of the command-line parameters that the driver handles.
+// The scan's log, the DICT side file and the work files of the conversions.
 constexpr std::string_view LogExtStr = ".LOG";
 constexpr std::string_view MddExtStr = ".MDD";
 constexpr std::string_view TempFilStr = "Temp";
