@@ -163,8 +163,9 @@ u16 DICT_uName_Index(int32_t length, const std::vector<DICT_SECTION>& entries, s
 // The parameter name of the entry at uOffset, or the slow/still/blurred name of the engine or
 // tyre parameter at uOffset - 2; empty otherwise.
 std::string DICT_uName(int32_t length, const std::vector<DICT_SECTION>& entries, s32 uOffset);
-// The remark text of the entries from index (1-based) on, while they are remark entries; at
-// most 254 characters: when another entry would not fit, index stays on it and more is set.
+// The remark text of the entries from index (1-based) on, while they are remark entries, with
+// zero bytes and tabs as blanks; below 255 characters: when another entry would not fit,
+// index stays on it and more is set.
 std::string DICT_Remark(int32_t length, const std::vector<DICT_SECTION>& entries,
                         u16& index, bool& more);
 std::string param_block_str(int32_t offset);  // field name of param_block at offset, or ""
