@@ -129,6 +129,43 @@ Bytes SceneryLibrary() {
   return f;
 }
 
+// A Combat Flight Simulator 2 model: the MDL2 header at base (0x3030; 0x5000 for a converted
+// one, which lacks the two reserved longs), its DICT data, then the code, whose length the
+// header's second reserved field holds. stored_path is the path kept at 0x20A2.
+Bytes Cfs2Model(size_t base, bool converted, std::string_view stored_path) {
+  Bytes f;
+  f.at(0x20A2).strz(stored_path);
+  f.at(base).str("MDL2").s32(36);
+  f.s32(0x10003090).s32(0).s32(25).s32(0).s32(0x10003060).s32(152).str("CFS2").s32(5000);
+  if (!converted) f.s32(0x19B0).s32(0xFA000);
+  f.s32(4 + 28).s32(5).s32(152).s32(2).zeros(16);  // DICT data: one entry
+  f.at(base + 48 + 4 + 28);                          // where the search for the code begins
+  size_t code = f.size();
+  Opener(f);
+  f.u16(0x8A).s32(6 + 2);  // BGL_CALL32 over a RETURN to the part below
+  f.u16(0x22);
+  f.u16(0xBC).s32(0x732);  // BGL_BEGIN of CFS2
+  f.u16(0xB8).u16(0).s16(-1);
+  f.u16(0xBB).u16(0).u16(1).u16(1).u16(0);  // BGL_DRAW_POINT_LIST of one point
+  f.u16(0xBD).u16(0x22).u16(0x00);
+  f.put_u32(base + 12, uint32_t(f.size() - code));
+  return f;
+}
+
+// A RIFF model behind a CFS2 front part: the whole RIFF file from 0x5000 on.
+Bytes RiffBehindCfs2() {
+  Bytes f;
+  f.at(0x5000).append(MakeSmallRiffFS2002(7).file);
+  return f;
+}
+
+LargeModel RiffOfTool(std::string_view isft, std::string_view text40) {
+  RiffLargeOptions o = SmallRiffOptions(false, 5);
+  o.isft = isft;
+  o.text40 = text40;
+  return MakeLargeRiffModel(o);
+}
+
 // A raw scenery object: its size is the 32-bit value at offset 0 plus 6.
 Bytes RawObject() {
   Bytes f;
@@ -162,6 +199,11 @@ int main(int argc, char** argv) {
       {"markers.bgl", SceneryMarkers()},
       {"library.bgl", SceneryLibrary()},
       {"raw.bgl", RawObject()},
+      {"cfs2.mdl", Cfs2Model(0x3030, false, "C:\\CFS2\\AIRCRAFT\\ZERO.MDL")},
+      {"cfs2conv.mdl", Cfs2Model(0x5000, true, "Zarcfabricant")},
+      {"cfs2riff.mdl", RiffBehindCfs2()},
+      {"fsds2.mdl", RiffOfTool("FS Design Studio 2 exporter", "Created FSDS2").file},
+      {"zarcriff.mdl", RiffOfTool("ZARC Version Beta117", "").file},
   };
   try {
     for (const auto& s : seeds) s.bytes.write(dir + s.name);

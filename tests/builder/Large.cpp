@@ -398,10 +398,18 @@ LargeModel MakeLargeRiffModel(const RiffLargeOptions& o) {
     f.s32(5).s32(152 + 2 * i).s32(2);
     f.u32(0x0C30F248u + i).u32(0x43AE0F3Cu).u32(0x29CDFA83u).u32(0x3EAA90F7u);
   }
-  // BBOX (36 bytes) and ISFT: the design tool's text lies 52 bytes behind the DICT section.
-  f.str("BBOX").u32(36);
-  for (float v : {-20.0f, -5.0f, -20.0f, 20.0f, 5.0f, 20.0f, 0.0f, 0.0f, 0.0f}) f.f32(v);
-  std::string isft = o.fs2004 ? "MakeMDL - gmax SDK FS90 exporter" : "MakeMDL - gmax SDK exporter";
+  // BBOX and ISFT: the design tool's texts lie 40 and 52 bytes behind the DICT section.
+  if (o.text40.empty()) {
+    f.str("BBOX").u32(36);
+    for (float v : {-20.0f, -5.0f, -20.0f, 20.0f, 5.0f, 20.0f, 0.0f, 0.0f, 0.0f}) f.f32(v);
+  } else {
+    f.str("BBOX").u32(48);
+    for (float v : {-20.0f, -5.0f, -20.0f, 20.0f, 5.0f, 20.0f, 0.0f, 0.0f}) f.f32(v);
+    f.chars(o.text40, 16);
+  }
+  std::string isft = !o.isft.empty() ? o.isft
+                     : o.fs2004      ? "MakeMDL - gmax SDK FS90 exporter"
+                                     : "MakeMDL - gmax SDK exporter";
   isft.push_back('\0');
   if (isft.size() % 2) isft.push_back('\0');
   f.str("ISFT").u32(uint32_t(isft.size())).str(isft);
@@ -473,8 +481,7 @@ LargeModel MakeSmallClassicFS98(uint32_t seed) {
   return MakeLargeClassicFS98(o);
 }
 
-namespace {
-RiffLargeOptions SmallRiff(bool fs2004, uint32_t seed) {
+RiffLargeOptions SmallRiffOptions(bool fs2004, uint32_t seed) {
   RiffLargeOptions o;
   o.min_bytes = 1;
   o.fs2004 = fs2004;
@@ -487,9 +494,12 @@ RiffLargeOptions SmallRiff(bool fs2004, uint32_t seed) {
   o.seed = seed;
   return o;
 }
-}  // namespace
 
-LargeModel MakeSmallRiffFS2002(uint32_t seed) { return MakeLargeRiffModel(SmallRiff(false, seed)); }
-LargeModel MakeSmallRiffFS2004(uint32_t seed) { return MakeLargeRiffModel(SmallRiff(true, seed)); }
+LargeModel MakeSmallRiffFS2002(uint32_t seed) {
+  return MakeLargeRiffModel(SmallRiffOptions(false, seed));
+}
+LargeModel MakeSmallRiffFS2004(uint32_t seed) {
+  return MakeLargeRiffModel(SmallRiffOptions(true, seed));
+}
 
 }  // namespace zarc::test

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "builder/Builder.h"
 
@@ -55,12 +56,18 @@ struct RiffLargeOptions {
   uint16_t tables = 24;  // animation tables per object
   uint16_t triangles_per_part = 120;
   uint32_t seed = 2;
+  // The design tool's marks: the ISFT text (gmax's "MakeMDL ..." when empty; "FS90" is added
+  // to it for fs2004) and, for FS Design Studio 2, a text 40 bytes behind the DICT section
+  // (the BBOX section is then 48 bytes long, so that the text lies inside it).
+  std::string isft;
+  std::string text40;
 };
 LargeModel MakeLargeRiffModel(const RiffLargeOptions& options);
 LargeModel MakeLargeRiffFS2002(size_t min_bytes = size_t(20) << 20);
 LargeModel MakeLargeRiffFS2004(size_t min_bytes = size_t(10) << 20);
 
 // Small variants of the three (a few objects and parts), for seed corpora and quick tests.
+RiffLargeOptions SmallRiffOptions(bool fs2004, uint32_t seed);
 LargeModel MakeSmallClassicFS98(uint32_t seed = 1);
 LargeModel MakeSmallRiffFS2002(uint32_t seed = 2);
 LargeModel MakeSmallRiffFS2004(uint32_t seed = 3);
