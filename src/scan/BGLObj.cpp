@@ -336,6 +336,9 @@ void Reset_BGLObj() {
   Current_MATERIAL_LIST() = {};
   JumpEnd() = 0;
   LogF().Close();
+  // The source writer's lists are filled by the scan only.
+  Reset_BGLSca();
+  Reset_BGLAnim();
 }
 
 // ---- The scan -----------------------------------------------------------------------------------
