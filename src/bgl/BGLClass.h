@@ -106,7 +106,7 @@ struct opcode_info {
   uint16_t cls;                             // the class whose set first contains it
   std::string_view layout;                  // the record layout on file
   length_rule rule;
-  uint16_t bytes;  // fixed: the length; variable: the fixed part; table: the header
+  uint16_t bytes;  // fixed: the length; otherwise the part read (fixed part, table header)
 };
 
 // Every opcode of the four sets and 0x57, in increasing order. 0x4A is listed in the form

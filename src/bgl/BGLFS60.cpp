@@ -178,11 +178,7 @@ void Free_BGL_FACET(BGL_FACET& rec) { FreeList(rec.vertices); }
 void Get_FILE_HEADER(std::string_view path, FILE_HEADER& rec) { GetRecord(path, rec, 0); }
 
 void Put_FILE_HEADER(std::string_view path, const FILE_HEADER& rec) {
-  if (!CreateEmpty(path)) {
-    RecordWriteFailure(path);
-    return;
-  }
-  PutRecord(path, rec, 0);
+  if (CreateEmpty(path)) PutRecord(path, rec, 0);
 }
 
 void Put_FILE_HEADER_NAME(std::string_view path, std::string_view name) {
