@@ -2,6 +2,7 @@
 // their bounded reading of short files and oversized counts.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "base/OS.h"
@@ -227,6 +228,37 @@ TEST_F(ClassicLists, CountPastCapacityIsBounded) {
   Get_BGL_GRESLIST(gpath, gl, -100);  // before the start of the file: nothing to read
   EXPECT_EQ(gl.count, 0);
   EXPECT_TRUE(gl.vertex.empty());
+}
+
+// Whatever the bytes, every reader stays inside its lists and every length is computed.
+TEST_F(ClassicLists, ArbitraryBytesAtEveryPosition) {
+  std::mt19937 random(1234);
+  for (int file = 0; file < 2; ++file) {
+    Bytes b;
+    const size_t size = 1 + random() % 500;
+    for (size_t i = 0; i < size; ++i) b.u8(uint8_t(random()));
+    const std::string path = Write(b);
+    for (int32_t pos = -3; pos < int32_t(size) + 3; ++pos) {
+      BGL_RESLIST rl;
+      Get_BGL_RESLIST(path, rl, pos);
+      EXPECT_EQ(rl.vertex.size(), std::min<size_t>(rl.count, MaxVerticCount));
+      BGL_RESLIST_EOBGL(rl);
+      BGL_GRESLIST gl;
+      Get_BGL_GRESLIST(path, gl, pos);
+      BGL_GFACET g;
+      Get_BGL_GFACET(path, g, pos);
+      BGL_GFACET_Vertices_Valid(g);
+      BGL_FACET_TMAP t;
+      Get_BGL_FACET_TMAP(path, t, pos);
+      BGL_FACET_TMAP_Vertices_Valid(t);
+      FE_LIBRARY_HEADER h;
+      Get_FE_LIBRARY_HEADER(path, h, pos);
+      for (uint16_t fsver : {0, 4})
+        EXPECT_GE(Get_opcode_length(path, pos, fsver), 0);
+    }
+    EXPECT_GE(BGL_JUMP_End(path, 0), 0);
+    EXPECT_LE(BGL_JUMP_End(path, 0), int32_t(size));
+  }
 }
 
 }  // namespace
