@@ -240,7 +240,8 @@ Bytes& library_header(Bytes& b, const LibraryHeaderFields& h) {
   const int32_t length = h.header_length ? *h.header_length : 41 + int32_t(h.title.size());
   guid(b, h.guid).u8(h.power).s32(length).s32(h.bgl_code_length);
   b.s32(h.object_size).s32(h.object_scale).s32(h.object_type).s32(h.object_properties);
-  if (length > 41) b.chars(h.title, size_t(length - 41));
+  // The title field holds 48 characters; a longer stored length describes code that follows.
+  if (length > 41) b.chars(h.title, std::min<size_t>(size_t(length - 41), 48));
   return b;
 }
 
