@@ -1,8 +1,10 @@
 #include "dxf/RgbACI.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 #include "base/BGLCode.h"
 #include "config/BGLINI.h"
@@ -62,6 +64,17 @@ bool Near(float entry, float value) {
   return std::fabs((long double)entry - (long double)value) <= 0.1L;
 }
 
+// The bit patterns of a colour's three channels.
+struct ColorKey {
+  uint32_t r, g, b;
+  bool operator==(const ColorKey&) const = default;
+};
+struct ColorKeyHash {
+  size_t operator()(const ColorKey& k) const {
+    return size_t((uint64_t(k.r) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.g) << 21) ^ k.b);
+  }
+};
+
 }  // namespace
 
 const std::array<ACIEntry, MaxColor>& ACITable() {
@@ -79,10 +92,25 @@ uint8_t ACIValue(float x) {
 }
 
 uint8_t ACIColor(float r, float g, float b) {
-  for (const ACIEntry& e : ACITable()) {
-    if (Near(e.r, r) && Near(e.g, g) && Near(e.b, b)) return uint8_t(e.index);
+  // Models use few colours, each many times: a colour looked up once is remembered with the
+  // index found (0 for none; the warning colour is applied on the way out).
+  static std::unordered_map<ColorKey, uint8_t, ColorKeyHash> known;
+  const ColorKey key{std::bit_cast<uint32_t>(r), std::bit_cast<uint32_t>(g),
+                     std::bit_cast<uint32_t>(b)};
+  uint8_t index = 0;
+  if (auto it = known.find(key); it != known.end()) {
+    index = it->second;
+  } else {
+    for (const ACIEntry& e : ACITable()) {
+      if (Near(e.r, r) && Near(e.g, g) && Near(e.b, b)) {
+        index = uint8_t(e.index);
+        break;
+      }
+    }
+    if (known.size() >= 4096) known.clear();
+    known.emplace(key, index);
   }
-  return uint8_t(mdl_ini().ACI_Warning & 0xFF);
+  return index > 0 ? index : uint8_t(mdl_ini().ACI_Warning & 0xFF);
 }
 
 uint8_t ACIColor_ARGB(int32_t color) {

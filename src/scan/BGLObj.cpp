@@ -183,8 +183,8 @@ void Walk_Step(Scan& s) {
   if (Run().BglFileExtend) {
     // A library header is taken once its fixed part lies in the file: the last object of a
     // library may well be shorter than the 89 bytes the header holds in memory.
-    bool library = LABEL_exist(s.library_labels, s.pos) &&
-                   int64_t(s.pos) + kLibraryTitlePos <= s.file_size;
+    bool library =
+        LABEL_exist(s.library_labels, s.pos) && int64_t(s.pos) + kLibraryTitlePos <= s.file_size;
     bool area =
         LABEL_exist(s.area_labels, s.pos) && int64_t(s.pos) + kLargeHeaderLength <= s.file_size;
     s.header_kind = uint8_t(2 * int(library) + int(area));

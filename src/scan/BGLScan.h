@@ -40,7 +40,7 @@ struct BOF_scan_state {
   LABEL_regs call_labels, jump_labels, library_labels, area_labels;
 
   BOF_regs* bof = nullptr;
-  bool walk = true;              // there is code to walk
+  bool walk = true;               // there is code to walk
   bool first_scan = true;         // no write flag set: progress lines on the console
   bool source = false;            // the source file is written
   int32_t material_in_force = 0;  // the last BGL_SET_MATERIAL since the last BGL_BEGIN
