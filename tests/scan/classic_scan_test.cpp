@@ -96,6 +96,23 @@ TEST_F(ClassicScan, Fs98PartObjectTable) {
   EXPECT_EQ(bof.max_xRES_count, 3);
 }
 
+TEST_F(ClassicScan, SourceGetsAPartRemarkBeforeEveryVertexList) {
+  ScanModel m = Fs98PartModel();
+  zarc::Run().ScaFileOutput = true;
+  zarc::Run().ScaPath = dir_.file("PART.SCA");
+  ScanIdentified("PART.MDL", m.bytes);
+  std::vector<std::string> sca = SplitLines(ReadFileText(dir_.file("PART.SCA")));
+  std::vector<std::string> remarks;
+  for (const std::string& line : sca) {
+    if (line.rfind(";", 0) == 0 && line.find("Model") != std::string::npos) remarks.push_back(line);
+  }
+  // The vertex list that ends the object starts no part, but its lines are written too.
+  EXPECT_TRUE(SameLines(remarks, {";" + PartLine(1, 1, 1), ";" + PartLine(1, 1, 1),
+                                  ";" + PartLine(1, 1, 1)}));
+  EXPECT_NE(std::find(sca.begin(), sca.end(), ";    3 Points (0x1A) found."), sca.end());
+  EXPECT_NE(std::find(sca.begin(), sca.end(), bgl_Label(m["end_object"])), sca.end());
+}
+
 TEST_F(ClassicScan, EndWordEndsTheWalkOnlyNearTheEnd) {
   Bytes mid;
   noop(mid);
