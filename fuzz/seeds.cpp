@@ -167,13 +167,138 @@ LargeModel RiffOfTool(std::string_view isft, std::string_view text40) {
 }
 
 // A raw scenery object: its size is the 32-bit value at offset 0 plus 6.
-Bytes RawObject() {
+Bytes RawObject(const Bytes& code) {
   Bytes f;
   f.u32(0);
-  Opener(f);
-  f.u16(0x22).u16(0x00);
+  f.append(code);
   f.put_u32(0, uint32_t(f.size() - 6));
   return f;
+}
+Bytes RawObject() {
+  Bytes code;
+  Opener(code);
+  code.u16(0x22).u16(0x00);
+  return RawObject(code);
+}
+
+// A gmax RIFF model around the given code, which starts after VPOSITION and VFILE_MARKER.
+// dict_entries and isft_length may exceed what the program holds (256 entries, 128 bytes).
+Bytes RiffAround(const Bytes& code, uint32_t dict_entries = 1, uint32_t isft_length = 28) {
+  Bytes f;
+  f.str("RIFF").u32(0).str("MDL8").str("MDLH").u32(32);
+  f.s32(0).s32(0).s32(25).s32(0).s32(0).s32(152).str("FS80").s32(0x800);
+  f.str("DICT").u32(dict_entries * 28);
+  for (uint32_t i = 0; i < dict_entries; ++i) f.s32(5).s32(int32_t(152 + 2 * i)).s32(2).u32(i).zeros(12);
+  f.str("BBOX").u32(36).zeros(36);
+  f.str("ISFT").u32(isft_length).chars("MakeMDL - gmax SDK exporter", isft_length);
+  f.str("BGL ").u32(0);
+  size_t start = f.size();
+  f.u16(0x3A).s16(16).u16(0).u16(0x40).u16(0).s16(0).u16(0x8E).s16(4);
+  f.append(code);
+  f.u16(0x22).u16(0x00);
+  f.put_u32(start - 4, uint32_t(f.size() - start));
+  f.put_u32(4, uint32_t(f.size() - 8));
+  return f;
+}
+
+// ---- Inputs past the fixed capacities of the object table, the lists and the labels -------
+
+constexpr int kPastCapacity = 2100;  // beyond 2048 objects, parts, list entries and edits
+
+void PointPart(Bytes& c) {  // SET_MATERIAL and a one-point draw list: one FS2002 part
+  c.u16(0xB8).u16(0).s16(-1);
+  c.u16(0xBB).u16(0).u16(1).u16(1).u16(0);
+}
+
+Bytes ManyObjects() {
+  Bytes c;
+  for (int i = 0; i < kPastCapacity; ++i) c.u16(0xBC).s32(0x800);
+  return RiffAround(c);
+}
+
+Bytes ManyParts() {
+  Bytes c;
+  c.u16(0xBC).s32(0x800);
+  c.u16(0xB6).u16(1).u32(0);
+  for (int j = 0; j < 17; ++j) c.f32(1.0f);
+  for (int i = 0; i < kPastCapacity; ++i) PointPart(c);
+  return RiffAround(c);
+}
+
+Bytes ManyCalls() {  // the CALL32 children of one part
+  Bytes c;
+  c.u16(0xBC).s32(0x800);
+  PointPart(c);
+  for (int i = 0; i < kPastCapacity; ++i) c.u16(0x8A).s32(6);
+  return RiffAround(c);
+}
+
+Bytes ManyDrawings() {  // the drawing positions of one classic part
+  Bytes c;
+  Opener(c);
+  c.u16(0x1A).u16(0).u16(3).s16(1).s16(2).s16(3).s16(4).s16(5).s16(6).s16(7).s16(8).s16(9);
+  for (int i = 0; i < kPastCapacity; ++i) c.u16(0x37).s16(1).s16(2).s16(3);
+  c.u16(0x22).u16(0x00);
+  return RawObject(c);
+}
+
+Bytes ManyVertexLists() {  // continuation lists of one classic part
+  Bytes c;
+  Opener(c);
+  c.u16(0x1A).u16(0).u16(1).s16(1).s16(2).s16(3);
+  for (int i = 0; i < kPastCapacity; ++i) c.u16(0x1A).u16(uint16_t(2 + i % 1000)).u16(1).s16(1).s16(2).s16(3);
+  c.u16(0x22).u16(0x00);
+  return RawObject(c);
+}
+
+Bytes ManyLabels() {  // more jump targets than a label list holds
+  Bytes c;
+  for (int i = 0; i < 16400; ++i) c.u16(0x0D).s16(4);
+  c.u16(0x00);
+  return RawObject(c);
+}
+
+Bytes ManyAnimationKeys() {  // more conditional variables than the key list holds
+  Bytes c;
+  Opener(c);
+  for (int i = 0; i < 200; ++i) c.u16(0x24).s16(10).u16(uint16_t(0x100 + 2 * i)).s16(0).s16(1);
+  c.u16(0x22).u16(0x00);
+  return RawObject(c);
+}
+
+Bytes ManyLibraryObjects() {  // more library objects than the library list holds
+  constexpr int n = 300;
+  Bytes f = FileHeader(0, 168, "ZARC Version Beta117\n");
+  int32_t first = n * 20 + 4;
+  for (int i = 0; i < n; ++i) f.s32(first + i * (89 + 2)).u32(uint32_t(i + 1)).u32(2).u32(3).u32(4);
+  f.u32(0);
+  for (int i = 0; i < n; ++i) {
+    f.u32(uint32_t(i + 1)).u32(2).u32(3).u32(4).u8(35).s32(89).s32(2);
+    f.s32(10).s32(65536).s32(0).s32(0).chars("object", 48);
+    f.u16(0x22);
+  }
+  return f;
+}
+
+Bytes LongInterpolationTable() {  // more values than an interpolation table holds (1024)
+  Bytes f;
+  f.at(0xA2C).str("CBFS");
+  f.at(0xA34);
+  Opener(f);
+  for (int i = 0; i < 1100; ++i) f.u16(uint16_t(0x1000 + i));
+  f.u16(0x22).u16(0x00);
+  f.put_u32(0xA34 - 0x1C, uint32_t(f.size() - 0xA34));
+  return f;
+}
+
+// A list whose count promises more entries than the file holds: the last record.
+Bytes CutList(uint16_t opcode) {
+  Bytes c;
+  c.u16(0xBC).s32(0x800);
+  if (opcode == 0xB9) c.u16(0xB9).u16(0).u16(10).u16(0xFFFF).u16(1).u16(2).u16(3);
+  else c.u16(opcode).u16(0xFFFF).u32(0).zeros(40);
+  Bytes f = RiffAround(c);
+  return f.truncate(f.size() - 4);  // no RETURN and EOF after it
 }
 
 }  // namespace
@@ -204,6 +329,21 @@ int main(int argc, char** argv) {
       {"cfs2riff.mdl", RiffBehindCfs2()},
       {"fsds2.mdl", RiffOfTool("FS Design Studio 2 exporter", "Created FSDS2").file},
       {"zarcriff.mdl", RiffOfTool("ZARC Version Beta117", "").file},
+      {"cap_objects.mdl", ManyObjects()},
+      {"cap_parts.mdl", ManyParts()},
+      {"cap_calls.mdl", ManyCalls()},
+      {"cap_drawings.bgl", ManyDrawings()},
+      {"cap_vertexlists.bgl", ManyVertexLists()},
+      {"cap_labels.bgl", ManyLabels()},
+      {"cap_animkeys.bgl", ManyAnimationKeys()},
+      {"cap_library.bgl", ManyLibraryObjects()},
+      {"cap_interp.mdl", LongInterpolationTable()},
+      {"cap_dict.mdl", RiffAround(Bytes().u16(0x02), 300, 28)},
+      {"cap_isft.mdl", RiffAround(Bytes().u16(0x02), 1, 300)},
+      {"cut_vertices.mdl", CutList(0xB5)},
+      {"cut_materials.mdl", CutList(0xB6)},
+      {"cut_textures.mdl", CutList(0xB7)},
+      {"cut_triangles.mdl", CutList(0xB9)},
   };
   try {
     for (const auto& s : seeds) s.bytes.write(dir + s.name);
