@@ -168,17 +168,31 @@ void Gen_MDL_DICT_REC(MDL_DICT_REC& rec) {
   rec.DICT_length = int32_t(n) * DICT_entry_Length;
 }
 
-void Get_MDL_BBOX_REC(std::string_view path, MDL_BBOX_REC& rec, int32_t pos) {
+// The BBOX and ISFT sections: the 8-byte head, then as much of the stored length as the
+// record's data array holds.
+template <class Rec, class Data>
+void GetDataSection(std::string_view path, Rec& rec, s32 Rec::*length, Data Rec::*data,
+                    int32_t pos) {
   GetRecord(path, rec, pos);
-  rec.BBOX.fill(0);
-  ReadAt(path, pos + MDL_BASE_Length, rec.BBOX.data(),
-         int32_t(HeldData(rec.BBOX_length, MaxBBOXCount)));
+  (rec.*data).fill(0);
+  ReadAt(path, pos + MDL_BASE_Length, (rec.*data).data(),
+         int32_t(HeldData(rec.*length, (rec.*data).size())));
+}
+
+template <class Rec, class Data>
+void PutDataSection(std::string_view path, const Rec& rec, s32 Rec::*length, Data Rec::*data,
+                    int32_t pos) {
+  PutRecord(path, rec, pos);
+  WriteAt(path, pos + MDL_BASE_Length, (rec.*data).data(),
+          int32_t(HeldData(rec.*length, (rec.*data).size())));
+}
+
+void Get_MDL_BBOX_REC(std::string_view path, MDL_BBOX_REC& rec, int32_t pos) {
+  GetDataSection(path, rec, &MDL_BBOX_REC::BBOX_length, &MDL_BBOX_REC::BBOX, pos);
 }
 
 void Put_MDL_BBOX_REC(std::string_view path, const MDL_BBOX_REC& rec, int32_t pos) {
-  PutRecord(path, rec, pos);
-  WriteAt(path, pos + MDL_BASE_Length, rec.BBOX.data(),
-          int32_t(HeldData(rec.BBOX_length, MaxBBOXCount)));
+  PutDataSection(path, rec, &MDL_BBOX_REC::BBOX_length, &MDL_BBOX_REC::BBOX, pos);
 }
 
 void New_MDL_BBOX_REC(MDL_BBOX_REC& rec) {
@@ -188,16 +202,11 @@ void New_MDL_BBOX_REC(MDL_BBOX_REC& rec) {
 }
 
 void Get_MDL_ISFT_REC(std::string_view path, MDL_ISFT_REC& rec, int32_t pos) {
-  GetRecord(path, rec, pos);
-  rec.ISFT.fill(0);
-  ReadAt(path, pos + MDL_BASE_Length, rec.ISFT.data(),
-         int32_t(HeldData(rec.ISFT_length, MaxISFTCount)));
+  GetDataSection(path, rec, &MDL_ISFT_REC::ISFT_length, &MDL_ISFT_REC::ISFT, pos);
 }
 
 void Put_MDL_ISFT_REC(std::string_view path, const MDL_ISFT_REC& rec, int32_t pos) {
-  PutRecord(path, rec, pos);
-  WriteAt(path, pos + MDL_BASE_Length, rec.ISFT.data(),
-          int32_t(HeldData(rec.ISFT_length, MaxISFTCount)));
+  PutDataSection(path, rec, &MDL_ISFT_REC::ISFT_length, &MDL_ISFT_REC::ISFT, pos);
 }
 
 void New_MDL_ISFT_REC(MDL_ISFT_REC& rec) {
