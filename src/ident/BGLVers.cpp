@@ -460,10 +460,11 @@ void bgl_range(const Input& in, mdl_registers& regs) {
         cfs2_range(in, regs, mdl_start_CFS2, Long(in, mdl_start_CFS2 + 48));
       } else if (regs.DSVer == ds_Converted) {
         cfs2_range(in, regs, mdl_start_CF80, Long(in, mdl_start_CF80 + 40));
-      } else {
-        // The RIFF tools, and sums of their tests, find a RIFF model behind the front part.
+      } else if (IsRiffTool(regs.DSVer)) {
         riff_sections(in, regs, mdl_start_CF80);
       }
+      // Sums of several tool tests name no layout: their offsets stay 0, as they read no
+      // DICT either.
       break;
     case fs_FS80:
     case fs_FS90:

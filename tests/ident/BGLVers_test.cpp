@@ -438,6 +438,23 @@ TEST_F(Ident, Cfs2RiffWithoutDictSectionHasNoDictSection) {
   EXPECT_EQ(r.BGL_end, m.code_end);
 }
 
+TEST_F(Ident, Cfs2RiffWithTwoToolTextsHasNoSectionsOrRange) {
+  // A gmax text 52 bytes and an FS Design Studio 2 text 40 bytes behind the DICT: 8 + 7 is
+  // no design tool, so no layout applies and every offset stays 0.
+  const ModelFile m = test::Cfs2RiffModel(Code(), Parts(RiffTool::Gmax));
+  Bytes b = m.bytes;
+  b.put_str(size_t(m.bbox) + 40, std::string("Created", 8));
+  const mdl_registers r = Identify("C2TWO.MDL", b);
+  EXPECT_EQ(r.FSVer, 5);
+  EXPECT_EQ(r.DSVer, 15);
+  EXPECT_EQ(r.DSVerS, "");
+  EXPECT_TRUE(r.DICT.empty());
+  for (int32_t v : {r.RIFF_start, r.DICT_start, r.BBOX_start, r.ISFT_start, r.BGLS_start,
+                    r.BGL_start, r.BGL_end})
+    EXPECT_EQ(v, 0);
+  EXPECT_EQ(mdl_version(r.FSVer, r.DSVer), "Unknown 3D design object for Combat Flight Simulator 2.0");
+}
+
 TEST_F(Ident, DictEntriesAreBoundedToTheCapacity) {
   std::vector<DictEntry> many(300, DictEntry{3, 0x98, 4, {}});
   test::RiffParts p = Parts(RiffTool::Gmax);
