@@ -36,7 +36,7 @@ template <class Header, class Valid>
 void ReadHeader(std::string_view path, Header& rec, int32_t pos, size_t fixed, Valid valid) {
   GetRecordPrefix(path, rec, pos, fixed);
   if (valid(rec)) {
-    Get_MDL_DICT_DAT(path, rec.DICT, pos + int32_t(fixed));
+    Get_MDL_DICT_DAT(path, rec.DICT, PosAfter(pos, int64_t(fixed)));
   } else {
     rec.DICT = MDL_DICT_DAT{};
   }
@@ -57,7 +57,7 @@ void Get_MDL_DICT_DAT(std::string_view path, MDL_DICT_DAT& dat, int32_t pos) {
   dat.entry.assign(n, DICT_SECTION{});
   if (n == 0) return;
   std::vector<u8> buf(n * kSize<DICT_SECTION>);
-  ReadAt(path, pos + kDictOffsetSize, buf.data(), int32_t(buf.size()));
+  ReadAt(path, PosAfter(pos, kDictOffsetSize), buf.data(), int32_t(buf.size()));
   for (size_t i = 0; i < n; ++i) layout::Decode(buf.data() + i * kSize<DICT_SECTION>, dat.entry[i]);
 }
 

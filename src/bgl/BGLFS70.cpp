@@ -50,7 +50,7 @@ void ReadEntries(std::string_view path, Table& table, int32_t pos) {
   if (table.rows == 0) return;
   std::vector<u8> buf(size_t(table.rows) * kSize<Entry>);
   const int32_t got =
-      ReadAt(path, pos + int32_t(Anim_Table_Header_Length), buf.data(), int32_t(buf.size()));
+      ReadAt(path, PosAfter(pos, Anim_Table_Header_Length), buf.data(), int32_t(buf.size()));
   // Rows wholly past the end of the file stay as assigned: zero.
   const size_t touched =
       std::min<size_t>(table.rows, (size_t(std::max(got, 0)) + kSize<Entry> - 1) / kSize<Entry>);

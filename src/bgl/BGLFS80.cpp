@@ -126,7 +126,7 @@ int32_t MDL_ISFT_REC_Length(const MDL_ISFT_REC& rec) { return SectionLength(rec.
 
 void Put_MDL_X_REC_length(std::string_view path, int32_t pos, int32_t length) {
   const auto buf = ToBytes(length);
-  WriteAt(path, pos + 4, buf.data(), int32_t(buf.size()));
+  WriteAt(path, PosAfter(pos, 4), buf.data(), int32_t(buf.size()));
 }
 
 bool MDL_DICT_REC_Exist(std::string_view path, int32_t pos) {
@@ -140,7 +140,7 @@ void Get_MDL_DICT_REC(std::string_view path, MDL_DICT_REC& rec, int32_t pos) {
   const size_t n = rec.DICT_length > 0
                        ? std::min<size_t>(size_t(rec.DICT_length / DICT_entry_Length), MaxDICTCount)
                        : 0;
-  ReadEntries(path, pos + MDL_BASE_Length, n, rec.entry);
+  ReadEntries(path, PosAfter(pos, MDL_BASE_Length), n, rec.entry);
 }
 
 void Put_MDL_DICT_REC(std::string_view path, const MDL_DICT_REC& rec, int32_t pos) {
@@ -175,7 +175,7 @@ void GetDataSection(std::string_view path, Rec& rec, s32 Rec::*length, Data Rec:
                     int32_t pos) {
   GetRecord(path, rec, pos);
   (rec.*data).fill(0);
-  ReadAt(path, pos + MDL_BASE_Length, (rec.*data).data(),
+  ReadAt(path, PosAfter(pos, MDL_BASE_Length), (rec.*data).data(),
          int32_t(HeldData(rec.*length, (rec.*data).size())));
 }
 
@@ -183,7 +183,7 @@ template <class Rec, class Data>
 void PutDataSection(std::string_view path, const Rec& rec, s32 Rec::*length, Data Rec::*data,
                     int32_t pos) {
   PutRecord(path, rec, pos);
-  WriteAt(path, pos + MDL_BASE_Length, (rec.*data).data(),
+  WriteAt(path, PosAfter(pos, MDL_BASE_Length), (rec.*data).data(),
           int32_t(HeldData(rec.*length, (rec.*data).size())));
 }
 
@@ -440,28 +440,28 @@ constexpr int32_t kDrawHead = int32_t(kSize<BGL_DRAW_LIST_HEAD>);
 
 void Get_BGL_VERTEX_LIST(std::string_view path, BGL_VERTEX_LIST& list, int32_t pos) {
   Get_BGL_VERTEX_LIST_Header(path, list, pos);
-  ReadEntries(path, pos + kListHead, std::min<size_t>(list.count, MaxVertexCount), list.vertex_list);
+  ReadEntries(path, PosAfter(pos, kListHead), std::min<size_t>(list.count, MaxVertexCount), list.vertex_list);
 }
 
 void Get_BGL_MATERIAL_LIST(std::string_view path, BGL_MATERIAL_LIST& list, int32_t pos) {
   Get_BGL_MATERIAL_LIST_Header(path, list, pos);
-  ReadEntries(path, pos + kListHead, std::min<size_t>(list.count, MaxMaterialCount), list.material_list);
+  ReadEntries(path, PosAfter(pos, kListHead), std::min<size_t>(list.count, MaxMaterialCount), list.material_list);
 }
 
 void Get_BGL_TEXTURE_LIST(std::string_view path, BGL_TEXTURE_LIST& list, int32_t pos) {
   Get_BGL_TEXTURE_LIST_Header(path, list, pos);
-  ReadEntries(path, pos + kListHead, std::min<size_t>(list.count, MaxTextureCount), list.texture_list);
+  ReadEntries(path, PosAfter(pos, kListHead), std::min<size_t>(list.count, MaxTextureCount), list.texture_list);
 }
 
 void Get_BGL_DRAW_TRIANGLE_LIST(std::string_view path, BGL_DRAW_TRIANGLE_LIST& list, int32_t pos) {
   Get_BGL_DRAW_TRIANGLE_LIST_Header(path, list, pos);
-  ReadWholeEntries(path, pos + kDrawHead, std::min<size_t>(list.index_count / 3, MaxVertexCount),
+  ReadWholeEntries(path, PosAfter(pos, kDrawHead), std::min<size_t>(list.index_count / 3, MaxVertexCount),
                    list.indexes);
 }
 
 void Get_BGL_DRAW_LINE_LIST(std::string_view path, BGL_DRAW_LINE_LIST& list, int32_t pos) {
   Get_BGL_DRAW_LINE_LIST_Header(path, list, pos);
-  ReadWholeEntries(path, pos + kDrawHead, std::min<size_t>(list.index_count / 2, MaxVertexCount),
+  ReadWholeEntries(path, PosAfter(pos, kDrawHead), std::min<size_t>(list.index_count / 2, MaxVertexCount),
                    list.lindexes);
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -130,6 +131,14 @@ void Encode(const T& v, u8* p) {
 // Length on file of a record type.
 template <class T>
 inline constexpr size_t kSize = layout::SizeOf<T>();
+
+// The position n bytes after pos, for the parts of a record that follow its fixed part.
+// Positions are signed 32-bit: one that would pass the largest, or that follows a negative
+// position, is given as -1, where the file layer reads zeros and writes nothing.
+constexpr int32_t PosAfter(int32_t pos, int64_t n) {
+  const int64_t at = int64_t(pos) + n;
+  return pos < 0 || at < 0 || at > int64_t(INT32_MAX) ? -1 : int32_t(at);
+}
 
 // Reads a record of type T at pos of the file at path. Bytes past the end of the file read
 // as zero. Returns the number of bytes that came from the file.

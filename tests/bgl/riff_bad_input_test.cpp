@@ -4,6 +4,8 @@
 // rest) and leaves a record that describes only what the file holds.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <random>
 #include <string>
 
@@ -122,6 +124,37 @@ TEST_F(BadInput, RandomBytesReadAtEveryPosition) {
     if (HasFatalFailure()) return;
   }
   ReadAllAt(dir.file("MISSING.BIN"), 0, true);
+}
+
+// The parts of a record that follow its fixed part lie past the largest position, or after
+// a negative one: they read as zeros, never as other bytes of the file, and nothing is written.
+TEST_F(BadInput, PartsPastTheTopOfThePositionRangeReadZeros) {
+  Bytes b;
+  b.fill(96, 0xFF);
+  const std::string path = dir.write("ONES.BIN", b);
+  for (int32_t pos : {INT32_MAX, INT32_MAX - 1, INT32_MAX - 7, INT32_MAX - 71}) {
+    ReadAllAt(path, pos, true);
+    if (HasFatalFailure()) return;
+  }
+  Put_MDL_X_REC_length(path, INT32_MAX - 1, 5);
+  EXPECT_EQ(test::ReadFileBytes(path), b.data());
+
+  for (int32_t pos : {-72, -1}) {
+    SCOPED_TRACE(pos);
+    Translation_Table tt;
+    Get_Translation_Table(path, tt, pos);
+    ASSERT_EQ(tt.entry.size(), 2u);  // a header of zeros counts two rows
+    for (const Translation_Entry& e : tt.entry) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(e.frame), 0u);
+      EXPECT_EQ(std::bit_cast<uint32_t>(e.ttz), 0u);
+    }
+  }
+  MDL_BBOX_REC bbox;
+  Get_MDL_BBOX_REC(path, bbox, -8);
+  EXPECT_EQ(bbox.BBOX[0], 0);
+  MDL_CFS2_HEADER ch;
+  Get_MDL_CFS2_HEADER(path, ch, -48);
+  EXPECT_TRUE(ch.DICT.entry.empty());
 }
 
 }  // namespace
