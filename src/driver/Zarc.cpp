@@ -62,6 +62,13 @@ std::string Param(const std::vector<std::string>& params, size_t i) {
   return i < params.size() ? params[i] : std::string();
 }
 
+// The command, destination and operator parameters are held in upper case, at most 255
+// characters of each.
+constexpr size_t kParamTextMax = 255;
+std::string ParamText(const std::vector<std::string>& params, size_t i) {
+  return CutStr(UpperCase(Param(params, i)), kParamTextMax);
+}
+
 void WriteDisabled(std::string_view text) {
   WriteLn(Str(text) + " " + Str(bgl_disable_str));
 }
@@ -493,7 +500,7 @@ bool MainSequence(const std::vector<std::string>& params) {
   if (!CheckParamPath(run.TxtPath)) return false;
   Get_DICT_data(run.TxtPath, mdl_DICT());
 
-  cmd.OptionS = UpperCase(Param(params, 0));
+  cmd.OptionS = ParamText(params, 0);
   Get_Option_Key(cmd.OptionS, cmd.Option, cmd.Count);
   bool any = false;
   for (char c : kCommandLetters) any = any || cmd.Option.has(c);
@@ -524,9 +531,9 @@ bool MainSequence(const std::vector<std::string>& params) {
   }
   const std::string input_ext = FExtStr(run.MdlPath);
   run.BglFileExtend = input_ext == BglExtStr || input_ext == BgkExtStr;
-  cmd.OutPath = cmd.Count == 1 ? UpperCase(Param(params, 2)) : std::string();
+  cmd.OutPath = cmd.Count == 1 ? ParamText(params, 2) : std::string();
   ClearOutputFlags();
-  cmd.Operator = UpperCase(Param(params, 3));
+  cmd.Operator = ParamText(params, 3);
   SetOperators(cmd.Operator);
 
   if (!(cmd.Count == 1 && (opt.has('M') || opt.has('P')))) WriteIdentification();

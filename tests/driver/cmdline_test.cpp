@@ -125,6 +125,27 @@ TEST(DriverCommandLine, OptionKeys) {
   EXPECT_EQ(default_keyset, a);
 }
 
+TEST(DriverCommandLine, ParametersHoldAtMost255Characters) {
+  ZarcEnv env;
+  env.dir().write("X.MDL", Model());
+  // A command behind the 255th character of the command parameter is never seen.
+  RunResult r = env.Run({std::string(255, 'q') + "/x", env.path("X.MDL")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(Cmd().OptionS, std::string(255, 'Q'));
+  EXPECT_EQ(Cmd().Count, 0);
+  EXPECT_TRUE(r.has_line(option1_str));
+  EXPECT_FALSE(test::State().DxfFileOutput);
+  // Nor is an operator letter, or a digit of the part count.
+  r = env.Run({"/x", env.path("X.MDL"), "", "S12" + std::string(252, '0') + "E"});
+  EXPECT_EQ(Cmd().Operator.size(), 255u);
+  EXPECT_FALSE(test::State().YZExchange);
+  EXPECT_FALSE(r.has_line(operator4_str));
+  // The destination is cut too, and a cut destination that does not fit is refused.
+  r = env.Run({"/a", env.path("X.MDL"), std::string(300, 'd')});
+  EXPECT_EQ(Cmd().OutPath, std::string(255, 'D'));
+  EXPECT_TRUE(r.has_line(Disabled(option1_str))) << r.console;
+}
+
 TEST(DriverCommandLine, SeveralCommandsIgnoreTheDestination) {
   ZarcEnv env;
   env.dir().write("PLANE.MDL", Junk());
