@@ -84,9 +84,11 @@ void SrcAnimate(Scan& s) {
 
 // ---- Classic drawing records ------------------------------------------------------------------
 
-// A drawing record of a classic part records its position once some vertex list was seen.
+// A drawing record of a classic part records its position once some vertex list was seen:
+// an earlier part's (the maxima hold it) or the current part's own. A shaded vertex list that
+// opens the code is not in the maxima yet, and its part would lose its drawing records.
 void Record_Drawing(Scan& s, uint8_t type) {
-  if (s.bof->max_xRL_count == 0) return;
+  if (s.bof->max_xRL_count == 0 && s.xRL_count == 0) return;
   if (BGL_PART_FPos* p = Current_Part(s)) {
     p->DrawType = type;
     Append_Position(p->xFAxFPos, s.record);

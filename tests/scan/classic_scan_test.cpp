@@ -96,6 +96,30 @@ TEST_F(ClassicScan, Fs98PartObjectTable) {
   EXPECT_EQ(bof.max_xRES_count, 3);
 }
 
+TEST_F(ClassicScan, ShadedVertexListOpensAPartThatKeepsItsDrawingRecords) {
+  // The first vertex list of the code is a shaded one: what follows it belongs to its part.
+  Bytes c;
+  jump(c, 0);  // past the part, so that its vertex list does not end the object
+  const int32_t part = kStart + int32_t(c.size());
+  greslist(c, 0, {{1, 2, 3, 0, 1, 0}, {4, 5, 6, 0, 1, 0}, {7, 8, 9, 0, 1, 0}});
+  const int32_t gfacet = kStart + int32_t(c.size());
+  facet(c, {0, 1, 0, 100}, {0, 1, 2}, {}, 0x2A);
+  const int32_t dot = kStart + int32_t(c.size());
+  point(c, {1, 1, 1});
+  const int32_t end = kStart + int32_t(c.size());
+  noop(c);
+  c.put_u16(2, uint16_t(end - kStart));
+  ScanCode(c);
+  ASSERT_EQ(BOF().object_count, 1);
+  ASSERT_EQ(BOF().BOF[0].part_count, 1);
+  const BGL_PART_FPos& p = BOF().BOF[0].PART[0];
+  EXPECT_EQ(p.xRLFPos, FPos_list{part});
+  EXPECT_EQ(p.xFAxFPos, (FPos_list{gfacet, dot}));
+  EXPECT_EQ(p.DrawType, obj_point);
+  EXPECT_EQ(BOF().max_xRL_count, 3);
+  EXPECT_EQ(BOF().max_xFAx_count, 4);
+}
+
 TEST_F(ClassicScan, SourceGetsAPartRemarkBeforeEveryVertexList) {
   ScanModel m = Fs98PartModel();
   zarc::Run().ScaFileOutput = true;
@@ -186,6 +210,60 @@ TEST_F(ClassicScan, LabelsAreWrittenOnceAndNeverBehindTheWalk) {
                                "",
                                Op(0, "BGL_NOOP (0x02)", kStart + 14),
                            }));
+}
+
+TEST_F(ClassicScan, FlowRecordsLeaveTheirTargetsBehind) {
+  // Each record carries the distance to its target in the field at its offset 2; the bytes
+  // between the record and the target are NOOPs, so the target is reached by the walk.
+  enum Field { s16, u16, s32 };
+  struct Case {
+    uint16_t opcode;
+    int32_t length;
+    Field field;
+    bool labelled;
+  };
+  const Case cases[] = {
+      {0x0D, 4, s16, true},   {0x23, 4, s16, true},   {0x24, 10, s16, true},
+      {0x25, 14, s16, true},  {0x32, 4, s16, true},   {0x34, 10, s16, true},
+      {0x39, 8, s16, true},   {0x3A, 12, s16, true},  {0x3B, 6, s16, true},
+      {0x3F, 4, s16, true},   {0x40, 12, s16, true},  {0x41, 6, s16, true},
+      {0x46, 22, s16, true},  {0x4A, 12, u16, true},  {0x5F, 8, s16, true},
+      {0x73, 16, s16, true},  {0x74, 6, s16, true},   {0x77, 32, s16, true},
+      {0x88, 6, s32, true},   {0x89, 6, s32, true},   {0x8A, 6, s32, true},
+      {0x96, 6, u16, true},   {0x97, 6, s16, true},   {0x98, 22, s16, true},
+      {0x9E, 20, s32, true},  {0xA7, 22, s16, true},  {0xA9, 22, s16, true},
+      {0xB3, 16, s32, true},
+      {0x21, 22, s16, false},  // relocated, but its target is no label
+      {0x8E, 4, s16, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "opcode 0x" << Hex(k.opcode));
+    // Unsigned fields reach past 32 KB, where a signed reading would point backwards.
+    const int32_t distance = k.field == u16 ? 0x8000 : 32;
+    Bytes c;
+    c.u16(k.opcode).zeros(size_t(k.length - 2));
+    if (k.field == s32) {
+      c.put_s32(2, distance);
+    } else {
+      c.put_u16(2, uint16_t(distance));
+    }
+    while (c.size() <= size_t(distance)) noop(c);
+    // Up to CFS1 a model is of class 1 and 0x4A is the landing-lights call.
+    std::vector<std::string> body = ScanCode(c, fs_CBFS);
+    ASSERT_EQ(BGL_count().INVALID_count + BGL_count().UNKNOWN_count, 0);
+    const std::string label = bgl_Label(kStart + distance);
+    auto at = std::find(body.begin(), body.end(), label);
+    if (!k.labelled) {
+      EXPECT_EQ(at, body.end());
+      continue;
+    }
+    ASSERT_NE(at, body.end());
+    ASSERT_NE(at + 1, body.end());
+    EXPECT_NE(at[1].find("]  BGL_NOOP (0x02) found at 0x" + Hex(kStart + distance)),
+              std::string::npos)
+        << at[1];  // conditions indent what follows them
+    EXPECT_EQ(std::count(body.begin(), body.end(), label), 1);
+  }
 }
 
 TEST_F(ClassicScan, ModelSavedAsFs98ByThisProgramSwitchesToFs2002AtBegin) {

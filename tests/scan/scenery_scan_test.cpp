@@ -43,6 +43,42 @@ TEST_F(SceneryScan, AreaHeaderAndMarkersLogLineForLine) {
   EXPECT_EQ(BGL_count().FRH_count, 1);
 }
 
+TEST_F(SceneryScan, AreaHeaderFormsAndTheHeaderThatFollowsThem) {
+  // Code 5 keeps its data offset in 16 bits and is 12 bytes long; a higher code keeps it in
+  // 32 bits and is 14 bytes long. The offset says where the next header starts.
+  for (uint8_t code : {uint8_t(5), uint8_t(0x0C)}) {
+    SCOPED_TRACE(int(code));
+    const int32_t length = code > 5 ? 14 : 12;
+    Bytes area;
+    noop(area);
+    bgl_return(area);
+    ModelFile f = SceneryFile(area, kScasmProduct, code);
+    ASSERT_EQ(f.code_start, 170 + length);
+    const int32_t second = f.code_end;
+    f.bytes.u8(code).s32(0).s32(0).u8(0x23);
+    if (code > 5) {
+      f.bytes.s32(length + 2);  // its data ends where the file ends: an area, not markers
+    } else {
+      f.bytes.u16(uint16_t(length + 2));
+    }
+    noop(f.bytes);
+    std::vector<std::string> log = ScanIdentified("FORMS.BGL", f.bytes);
+    EXPECT_TRUE(SameLines(Body(log), {
+                                         Op(0, "FILE_HEADER", 0),
+                                         Op(0, "FE_LATBAND_REL", 160),
+                                         "Object000000",
+                                         Op(0, "FE_LARGE_HEADER", 170),
+                                         Op(0, "BGL_NOOP (0x02)", 170 + length),
+                                         Op(0, "BGL_RETURN (0x22)", 172 + length),
+                                         "",
+                                         "Object000001",
+                                         Op(0, "FE_LARGE_HEADER", second),
+                                         Op(0, "BGL_NOOP (0x02)", second + length),
+                                     }));
+    EXPECT_EQ(BGL_count().FRH_count, 2);
+  }
+}
+
 TEST_F(SceneryScan, LibraryObjectsLogLineForLine) {
   ScanModel m = SceneryLibraryModel();
   std::vector<std::string> log = ScanIdentified("LIB.BGL", m.bytes);
