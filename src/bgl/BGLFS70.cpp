@@ -228,9 +228,10 @@ void Fix_Rotation_Table_Hinge_Fix(Rotation_Table& table) {
 
 // ---- Interpolation tables -----------------------------------------------------------------
 
+// The table keeps the length of the whole run, so the walk passes over all of it; only the
+// first MaxInterpCount values are held in memory when it is read.
 void Set_Interpolation_Table(Interpolation_Table& table, int32_t length) {
-  const int32_t values = length > 0 ? length / 2 : 0;
-  table.rows = u16(std::min<int32_t>(values, MaxInterpCount));
+  table.rows = length > 0 ? u16(uint32_t(length) / 2) : 0;
 }
 
 void New_Interpolation_Table(Interpolation_Table& table) { table.entry.assign(MaxInterpCount, 0); }
@@ -238,11 +239,11 @@ void New_Interpolation_Table(Interpolation_Table& table) { table.entry.assign(Ma
 void Free_Interpolation_Table(Interpolation_Table& table) { std::vector<s16>().swap(table.entry); }
 
 void Get_Interpolation_Table(std::string_view path, Interpolation_Table& table, int32_t pos) {
-  if (table.rows > MaxInterpCount) table.rows = MaxInterpCount;
+  const size_t held = std::min<size_t>(table.rows, MaxInterpCount);
   New_Interpolation_Table(table);
   std::array<u8, 2 * MaxInterpCount> buf{};
-  ReadAt(path, pos, buf.data(), int32_t(2 * table.rows));
-  for (size_t i = 0; i < table.rows; ++i) layout::Decode(buf.data() + 2 * i, table.entry[i]);
+  ReadAt(path, pos, buf.data(), int32_t(2 * held));
+  for (size_t i = 0; i < held; ++i) layout::Decode(buf.data() + 2 * i, table.entry[i]);
 }
 
 u16 Interpolation_Table_Length(const Interpolation_Table& table) { return u16(2 * table.rows); }

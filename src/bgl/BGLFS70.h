@@ -288,15 +288,14 @@ void Fix_Rotation_Table_Hinge_Fix(Rotation_Table& table);
 
 inline constexpr u16 MaxInterpCount = 1024;  // s16 values of an interpolation table
 
-// On file a bare run of s16 values; its length comes from the caller. entry holds
-// MaxInterpCount values once allocated; rows is the number in use (at most MaxInterpCount).
+// On file a bare run of s16 values; its length comes from the caller. rows is the number of
+// values of the run; entry holds the first MaxInterpCount of them once read.
 struct Interpolation_Table {
   u16 rows = 0;
   std::vector<s16> entry;
 };
 
-// rows := length div 2 (a negative length gives 0), bounded to MaxInterpCount: a longer run of words is taken as a table
-// of MaxInterpCount values, and what follows it is left to the next record.
+// rows := length div 2 as an unsigned 16-bit count (a negative length gives 0).
 void Set_Interpolation_Table(Interpolation_Table& table, int32_t length);
 void New_Interpolation_Table(Interpolation_Table& table);
 void Free_Interpolation_Table(Interpolation_Table& table);

@@ -313,18 +313,19 @@ TEST_F(Fs2000Tables, InterpolationTable) {
     uint16_t rows;
     bool valid;
   } cases[] = {{0, 0, false}, {1, 0, false}, {2, 1, true}, {7, 3, true},
-               {2048, 1024, true}, {2050, 1024, true}, {100000, 1024, true}, {-6, 0, false}};
+               {2048, 1024, true}, {2050, 1025, true}, {100000, 50000, true}, {131072, 0, false},
+               {-6, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     Interpolation_Table t;
     Set_Interpolation_Table(t, c.length);
     EXPECT_EQ(t.rows, c.rows);
-    EXPECT_EQ(Interpolation_Table_Length(t), 2 * c.rows);
+    EXPECT_EQ(Interpolation_Table_Length(t), uint16_t(2 * c.rows));  // a 16-bit length
     EXPECT_EQ(Interpolation_Table_Valid(t), c.valid);
   }
 
-  // Values are read from pos; a run longer than the table keeps to its 1024 slots, and
-  // values past the end of the file are zero.
+  // Values are read from pos; a run longer than the table keeps its length but holds only
+  // its first 1024 values, and values past the end of the file are zero.
   std::vector<int16_t> values(1500);
   for (size_t i = 0; i < values.size(); ++i) values[i] = int16_t(i * 3 - 2000);
   Bytes b;
@@ -335,7 +336,8 @@ TEST_F(Fs2000Tables, InterpolationTable) {
   Set_Interpolation_Table(t, int32_t(2 * values.size()));
   Get_Interpolation_Table(path, t, 2);
   ASSERT_EQ(t.entry.size(), size_t(MaxInterpCount));
-  EXPECT_EQ(t.rows, MaxInterpCount);
+  EXPECT_EQ(t.rows, values.size());
+  EXPECT_EQ(Interpolation_Table_Length(t), 2 * values.size());
   EXPECT_EQ(t.entry[0], -2000);
   EXPECT_EQ(t.entry[1023], values[1023]);
 

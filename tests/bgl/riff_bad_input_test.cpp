@@ -42,7 +42,7 @@ void ReadAllAt(const std::string& path, int32_t pos, bool lists) {
   Interpolation_Table it;
   Set_Interpolation_Table(it, Get_VAR32(path, pos));
   Get_Interpolation_Table(path, it, pos);
-  ASSERT_LE(it.rows, MaxInterpCount);
+  ASSERT_EQ(it.entry.size(), size_t(MaxInterpCount));
 
   MDL_FILE_HEADER fh;
   Get_MDL_FILE_HEADER(path, fh, pos);

@@ -66,6 +66,27 @@ TEST_F(Fs2000Scan, WordsNoTableEndFollowsAreUnknownOneByteAtATime) {
   EXPECT_EQ(BGL_count().UNKNOWN_count, 2);
 }
 
+// A table longer than the 1024 values held in memory is still one table: the walk passes over
+// all of it, also over a word inside it that would read as an opcode.
+TEST_F(Fs2000Scan, LongInterpolationTableIsPassedOverWhole) {
+  std::vector<int16_t> values(1500, 0x0100);
+  values[1024] = 0x0002;  // a BGL_NOOP word where the held values end
+  Bytes c;
+  c.u16(0x0100);
+  interpolation_table(c, values);
+  bgl_return(c);
+  eof(c);
+  const int32_t end = kStart + 2 + 2 * int32_t(values.size());
+  EXPECT_TRUE(SameLines(ScanCode(c, fs_CBFS), {
+                                                  Op(0, "Interpolation Table", kStart),
+                                                  Op(0, "BGL_RETURN (0x22)", end),
+                                                  "",
+                                                  Op(0, "BGL_EOF (0x00)", end + 2),
+                                              }));
+  EXPECT_EQ(BGL_count().IT_count, 1);
+  EXPECT_EQ(BGL_count().NOOP_count, 0);
+}
+
 TEST_F(Fs2000Scan, EndWordOfAnAssemblerModelEndsTheWalk) {
   Bytes c;
   noop(c);
