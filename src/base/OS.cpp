@@ -300,9 +300,29 @@ void Drop(Entry* e) {
   if (it != c.entries.end()) c.entries.erase(it);
 }
 
+// Whether path is the path the cache last used: compared eight bytes at a time from the end,
+// where paths of one run differ (extensions and names) when they do.
+bool SamePath(std::string_view path, const std::string& last) {
+  size_t n = path.size();
+  if (n != last.size()) return false;
+  const char* a = path.data();
+  const char* b = last.data();
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  uint64_t x, y;
+  for (; n >= 8; n -= 8) {
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    if (x != y) return false;
+  }
+  if (n == 0) return true;
+  std::memcpy(&x, a, 8);  // the first n bytes, with some already compared
+  std::memcpy(&y, b, 8);
+  return x == y;
+}
+
 Entry* Lookup(std::string_view path) {
   FileCache& c = Cache();
-  if (c.last && c.last_path == path) return c.last;
+  if (c.last && SamePath(path, c.last_path)) return c.last;
   auto it = c.by_path.find(path);
   return it == c.by_path.end() ? nullptr : it->second;
 }
@@ -346,7 +366,7 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
 
 Entry* Open(std::string_view path, Mode mode) {
   FileCache& c = Cache();
-  if (c.last && (mode == Mode::Read || c.last->writable) && c.last_path == path) {
+  if (c.last && (mode == Mode::Read || c.last->writable) && SamePath(path, c.last_path)) {
     c.last->used = ++c.tick;
     return c.last;  // the file of the previous call: nothing to look up
   }
@@ -478,9 +498,19 @@ int32_t FileSizeOf(std::string_view path) {
 
 int32_t ReadAt(std::string_view path, int32_t pos, void* dst, int32_t n) {
   if (n <= 0 || !dst) return 0;
+  FileCache& c = Cache();
+  Entry* e = c.last;
+  // The file of the previous call, held in memory: the record is one copy. (Its use tick
+  // needs no update: every other file that is used after it takes a later one.)
+  if (e && e->loaded && pos >= 0 && SamePath(path, c.last_path)) {
+    int32_t k = int32_t(std::clamp<int64_t>(e->size - pos, 0, n));
+    if (k > 0) std::memcpy(dst, e->data.data() + pos, size_t(k));
+    if (k < n) std::memset(static_cast<uint8_t*>(dst) + k, 0, size_t(n - k));
+    return k;
+  }
   std::memset(dst, 0, size_t(n));
   if (pos < 0) return 0;
-  Entry* e = Open(path, Mode::Read);
+  e = Open(path, Mode::Read);
   if (!e) return 0;
   Load(e);
   if (pos >= e->size) return 0;
@@ -561,6 +591,16 @@ bool ReadWholeFile(std::string_view path, std::string& out) {
   return true;
 }
 
+bool CachedContent(std::string_view path, std::span<const uint8_t>& view) {
+  view = {};
+  Entry* e = Open(path, Mode::Read);
+  if (!e) return false;
+  Load(e);
+  if (!e->loaded) return false;
+  view = std::span<const uint8_t>(e->data.data(), e->data.size());
+  return true;
+}
+
 void RecordWriteFailure(std::string_view path) {
   auto& f = Failures();
   if (std::find(f.begin(), f.end(), path) == f.end()) f.emplace_back(path);
@@ -607,8 +647,11 @@ void TextFile::Write(std::string_view text) {
 }
 
 void TextFile::WriteLn(std::string_view text) {
-  Write(text);
-  Write("\n");
+  if (!open_) return;
+  buffer_.append(text);
+  buffer_.push_back('\n');
+  written_ += text.size() + 1;
+  if (buffer_.size() >= kTextBuffer) Flush();
 }
 
 void TextFile::Flush() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,11 @@ void ForgetFile(std::string_view path);   // drop the cached handle and content
 void CloseAllFiles();                    // end of a run
 // The whole content of a byte file (through the cache). False when it cannot be opened.
 bool ReadWholeFile(std::string_view path, std::string& out);
+// The content of a byte file as the cache holds it, read-only and without a copy, for
+// searches over the whole file. False when the file cannot be opened or is too large to be
+// held in memory (read it with ReadAt then). The view stays valid until the next write to
+// any file, ForgetFile, CloseAllFiles or the opening of another file through this layer.
+bool CachedContent(std::string_view path, std::span<const uint8_t>& view);
 
 // Paths of outputs that could not be opened or written, in the order met, once each.
 void RecordWriteFailure(std::string_view path);

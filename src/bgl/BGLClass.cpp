@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <span>
 
 #include "base/OS.h"
 #include "base/Systems.h"
@@ -249,6 +250,13 @@ constexpr int32_t kWindow = 64 * 1024;
 
 FileWindow::FileWindow(std::string_view path) : path_(path) {
   size_ = std::max<int32_t>(FileSizeOf(path), 0);
+  std::span<const uint8_t> content;
+  if (size_ > 0 && CachedContent(path, content)) {
+    // The whole file is one window, read in place.
+    size_ = int32_t(std::min<size_t>(content.size(), size_t(size_)));
+    data_ = content.data();
+    filled_ = size_;
+  }
 }
 
 void FileWindow::Fill(int64_t p) {
@@ -256,6 +264,7 @@ void FileWindow::Fill(int64_t p) {
   filled_ = int32_t(std::min<int64_t>(kWindow, size_ - p));
   if (buf_.size() < size_t(kWindow)) buf_.resize(size_t(kWindow));
   ReadAt(path_, int32_t(base_), buf_.data(), filled_);
+  data_ = buf_.data();
 }
 
 namespace {
@@ -273,7 +282,7 @@ int64_t FileWindow::find(uint8_t b, int64_t from, int64_t to) {
   while (from < to) {
     if (from < base_ || from >= base_ + int64_t(filled_)) Fill(from);
     const int64_t n = std::min<int64_t>(to, base_ + filled_) - from;
-    const uint8_t* start = buf_.data() + (from - base_);
+    const uint8_t* start = data_ + (from - base_);
     if (const void* hit = std::memchr(start, b, size_t(n)))
       return from + (static_cast<const uint8_t*>(hit) - start);
     from += n;

@@ -123,8 +123,10 @@ const opcode_info* Get_opcode_info(uint16_t opcode, uint16_t FSVer = 0);
 int32_t opcode_rule_length(length_rule rule, uint16_t bytes, uint16_t field);
 
 // ---- Reading the code stream forward ----------------------------------------------------------
-// A window over a file for walks that look at every byte or word of it: one positioned read
-// per window rather than one per word. Bytes outside the file read as zero.
+// A read-only window over a file for walks that look at every byte or word of it. A file the
+// platform layer holds in memory is searched in place; a larger one through a buffer, one
+// positioned read per window. Bytes outside the file read as zero. A window lives within one
+// walk: no file is written, forgotten or opened between its construction and its last use.
 class FileWindow {
  public:
   explicit FileWindow(std::string_view path);
@@ -132,7 +134,7 @@ class FileWindow {
   uint8_t byte(int64_t p) {
     if (p < 0 || p >= size_) return 0;
     if (p < base_ || p >= base_ + int64_t(filled_)) Fill(p);
-    return buf_[size_t(p - base_)];
+    return data_[size_t(p - base_)];
   }
   uint16_t word(int64_t p) { return uint16_t(byte(p) | (byte(p + 1) << 8)); }
   // The first position in [from, to) whose byte is b, or -1.
@@ -144,6 +146,7 @@ class FileWindow {
   int32_t size_ = 0;
   int64_t base_ = 0;
   int32_t filled_ = 0;
+  const uint8_t* data_ = nullptr;  // byte base_ of the file: the cached content or buf_
   std::vector<uint8_t> buf_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 #include "base/BGLCode.h"
 #include "base/Systems.h"
@@ -43,6 +45,57 @@ constexpr std::string_view kInvalidText = "Invalid BGL Opcodes (0x";
 constexpr std::string_view kUnknownText = "Unknown BGL Opcodes (0x";
 constexpr size_t kMaxIndentDepth = 24;
 
+// The blanks every indentation is cut from: (kMaxIndentDepth + 1) levels of 10.
+constexpr size_t kMaxIndent = (kMaxIndentDepth + 1) * 10;
+constexpr std::array<char, kMaxIndent> kBlanks = [] {
+  std::array<char, kMaxIndent> b{};
+  b.fill(' ');
+  return b;
+}();
+
+std::string_view Indent() {
+  size_t depth = std::min<size_t>(Run().nest_index, kMaxIndentDepth);
+  return {kBlanks.data(), (depth + 1) * 10};
+}
+
+// Writes what Hex(n) gives at out (upper-case digits, an even number of them, "00" for
+// n < 0) and returns the end: 8 characters at most.
+char* PutHex(char* out, int32_t n) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  auto v = static_cast<uint32_t>(std::max<int32_t>(n, 0));
+  int k = 2;  // digits written: a pair per byte, down to the highest byte that is not zero
+  while (k < 8 && (v >> (4 * k)) != 0) k += 2;
+  for (int i = k - 1; i >= 0; --i) {
+    out[i] = digits[v & 15];
+    v >>= 4;
+  }
+  return out + k;
+}
+
+void AppendHex(std::string& out, int32_t n) {
+  char buf[8];
+  out.append(buf, PutHex(buf, n));
+}
+
+void AppendFound(std::string& out, std::string_view name, int32_t pos) {
+  out.append(name);
+  out.append(bgl_found_at_str);
+  AppendHex(out, pos);
+}
+
+void AppendPartLine(std::string& out, uint16_t object, uint16_t part) {
+  out.append(Indent());
+  out.append(model_name(object));
+  out.append("/ ");
+  out.append(part_name(part));
+}
+
+// The line being built: one buffer, reused for every opcode and part line.
+std::string& LineBuffer() {
+  static std::string line;
+  return line;
+}
+
 // A count right-aligned in five characters.
 std::string Count5(uint16_t n) {
   std::string s = IntStr(n);
@@ -66,10 +119,7 @@ TextFile& LogF() {
   return file;
 }
 
-std::string Log_Indent() {
-  size_t depth = std::min<size_t>(Run().nest_index, kMaxIndentDepth);
-  return std::string((depth + 1) * 10, ' ');
-}
+std::string Log_Indent() { return std::string(Indent()); }
 
 void Put_Log_Header(std::string_view scanned_path) {
   TextFile& log = LogF();
@@ -82,15 +132,42 @@ void Put_Log_Header(std::string_view scanned_path) {
 }
 
 void Put_Opcode_Line(std::string_view name, int32_t pos) {
-  LogF().WriteLn(Log_Indent() + "[" + IntStr(Run().nest_index) + "]  " + Found_Text(name, pos));
+  TextFile& log = LogF();
+  if (!log.IsOpen()) return;
+  const std::string_view indent = Indent();
+  constexpr std::string_view open = "[", close = "]  ";
+  // Sized once for the longest line, written in place, then cut to what was written.
+  std::string& line = LineBuffer();
+  line.resize(indent.size() + open.size() + 5 + close.size() + name.size() +
+              bgl_found_at_str.size() + 8);
+  char* p = line.data();
+  const auto put = [&p](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  put(indent);
+  put(open);
+  p = std::to_chars(p, p + 5, Run().nest_index).ptr;  // five digits at most
+  put(close);
+  put(name);
+  put(bgl_found_at_str);
+  p = PutHex(p, pos);
+  line.resize(size_t(p - line.data()));
+  log.WriteLn(line);
 }
 
 std::string Part_Line(uint16_t object, uint16_t part) {
-  return Log_Indent() + model_name(object) + "/ " + part_name(part);
+  std::string line;
+  AppendPartLine(line, object, part);
+  return line;
 }
 
 void Put_Part_Line(TextFile& file, uint16_t object, uint16_t part, bool source) {
-  file.WriteLn((source ? ";" : "") + Part_Line(object, part));
+  if (!file.IsOpen()) return;
+  std::string& line = LineBuffer();
+  line.assign(source ? ";" : "");
+  AppendPartLine(line, object, part);
+  file.WriteLn(line);
 }
 
 void Put_Invalid_Opcode(std::string_view hex, int32_t pos) { Problem(kInvalidText, hex, pos); }
@@ -123,7 +200,10 @@ void Put_Count_Summary(TextFile& file, int form, const BGL_count_regs& counts) {
 }
 
 std::string Found_Text(std::string_view name, int32_t pos) {
-  return std::string(name) + std::string(bgl_found_at_str) + Hex(pos);
+  std::string text;
+  text.reserve(name.size() + bgl_found_at_str.size() + 8);
+  AppendFound(text, name, pos);
+  return text;
 }
 
 void Put_Found_Line(std::string_view name, int32_t pos) { WriteLn(Found_Text(name, pos)); }

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <span>
 
 #include "base/BGLCode.h"
 #include "base/Timer.h"
@@ -198,6 +200,47 @@ TEST_F(Platform, OpenDescriptorsAreBoundedAndEvictedFilesStayCorrect) {
     EXPECT_LE(OpenFilesUnder(dir.path()), 32u);
   }
   for (int i = 0; i < 50; ++i) EXPECT_EQ(ReadFileBytes(files[i]), Bytes{}.u32(i + 3000).data());
+}
+
+TEST_F(Platform, ReadsAlternatingBetweenSimilarPathsGetEachFilesBytes) {
+  // Paths of one length that differ in one character, near the end or far from it: a read
+  // of one never takes the other's content for its own.
+  std::vector<std::string> files = {dir.write("A.BIN", Bytes{}.u32(1)),
+                                    dir.write("B.BIN", Bytes{}.u32(2)),
+                                    dir.write("LONGNAME.BI1", Bytes{}.u32(3)),
+                                    dir.write("LONGNAME.BI2", Bytes{}.u32(4).u8(5))};
+  Mkdir("X");
+  files.push_back(dir.write("X/B.BIN", Bytes{}.u32(6)));
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      uint8_t buf[6];
+      std::memset(buf, 0xCC, sizeof buf);
+      int32_t want = i == 3 ? 5 : 4;
+      EXPECT_EQ(ReadAt(files[i], 0, buf, 6), want) << files[i];
+      EXPECT_EQ(buf[0], i < 4 ? i + 1 : 6) << files[i];
+      EXPECT_EQ(buf[4], i == 3 ? 5 : 0) << files[i];  // past the end: zero
+      EXPECT_EQ(buf[5], 0) << files[i];
+      EXPECT_EQ(ReadAt(files[i], 6, buf, 2), 0);
+      EXPECT_EQ(buf[0], 0);
+      EXPECT_EQ(buf[1], 0);
+    }
+  }
+}
+
+TEST_F(Platform, CachedContentIsTheFileAsWritten) {
+  std::string f = dir.write("IN.MDL", Bytes{1, 2, 3, 4});
+  std::span<const uint8_t> view;
+  ASSERT_TRUE(CachedContent(f, view));
+  EXPECT_EQ(std::vector<uint8_t>(view.begin(), view.end()), (std::vector<uint8_t>{1, 2, 3, 4}));
+  Put_VAR16(f, 0x0605, 3);  // extends the file by one byte
+  ASSERT_TRUE(CachedContent(f, view));
+  EXPECT_EQ(std::vector<uint8_t>(view.begin(), view.end()),
+            (std::vector<uint8_t>{1, 2, 3, 5, 6}));
+  std::string empty = dir.write("EMPTY.MDL", Bytes{});
+  ASSERT_TRUE(CachedContent(empty, view));
+  EXPECT_TRUE(view.empty());
+  EXPECT_FALSE(CachedContent(dir.file("MISSING.MDL"), view));
+  EXPECT_TRUE(view.empty());
 }
 
 TEST_F(Platform, ATextFileReplacesCachedContent) {
