@@ -66,6 +66,15 @@ class ScanFixture : public ::testing::Test {
     return Scan();
   }
 
+  // Scans bare code placed at kStart of a file, as a model of the given version and tool, and
+  // returns the log body.
+  static constexpr int32_t kStart = 16;
+  std::vector<std::string> ScanCodeAs(const Bytes& code, uint16_t fsver, uint16_t tool) {
+    Bytes file;
+    file.zeros(kStart).append(code);
+    return Body(ScanAs("CODE.MDL", file, {fsver, tool, kStart, kStart + int32_t(code.size())}));
+  }
+
   // Scans the file as what `regs` describe.
   std::vector<std::string> ScanAs(std::string_view name, const Bytes& bytes, const Regs& regs) {
     Write(name, bytes);

@@ -16,12 +16,8 @@ class ClassicScan : public ScanFixture {
   // A file of 16 zero bytes and the code, scanned as an FS98 model of tool `tool`.
   std::vector<std::string> ScanCode(const Bytes& code, uint16_t fsver = fs_FS98,
                                     uint16_t tool = ds_stock) {
-    Bytes file;
-    file.zeros(kStart).append(code);
-    return Body(ScanAs("CODE.MDL", file,
-                       {fsver, tool, kStart, kStart + int32_t(code.size())}));
+    return ScanCodeAs(code, fsver, tool);
   }
-  static constexpr int32_t kStart = 16;
 };
 
 TEST_F(ClassicScan, Fs98PartLogLineForLine) {

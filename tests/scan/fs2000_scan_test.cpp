@@ -13,11 +13,8 @@ namespace {
 class Fs2000Scan : public ScanFixture {
  protected:
   std::vector<std::string> ScanCode(const Bytes& code, uint16_t fsver, uint16_t tool = ds_stock) {
-    Bytes file;
-    file.zeros(kStart).append(code);
-    return Body(ScanAs("CODE.MDL", file, {fsver, tool, kStart, kStart + int32_t(code.size())}));
+    return ScanCodeAs(code, fsver, tool);
   }
-  static constexpr int32_t kStart = 16;
 };
 
 TEST_F(Fs2000Scan, Cfs1InterpolationTableLogLineForLine) {

@@ -17,11 +17,8 @@ class Fs2002Scan : public ScanFixture {
  protected:
   std::vector<std::string> ScanCode(const Bytes& code, uint16_t fsver = fs_FS80,
                                     uint16_t tool = ds_gmax) {
-    Bytes file;
-    file.zeros(kStart).append(code);
-    return Body(ScanAs("CODE.MDL", file, {fsver, tool, kStart, kStart + int32_t(code.size())}));
+    return ScanCodeAs(code, fsver, tool);
   }
-  static constexpr int32_t kStart = 16;
 };
 
 TEST_F(Fs2002Scan, GmaxModelLogLineForLine) {

@@ -17,11 +17,8 @@ namespace {
 class RobustScan : public ScanFixture {
  protected:
   std::vector<std::string> ScanCode(const Bytes& code, uint16_t fsver, uint16_t tool) {
-    Bytes file;
-    file.zeros(kStart).append(code);
-    return Body(ScanAs("CODE.MDL", file, {fsver, tool, kStart, kStart + int32_t(code.size())}));
+    return ScanCodeAs(code, fsver, tool);
   }
-  static constexpr int32_t kStart = 16;
 };
 
 // The position at the end of a record, invalid or unknown line; -1 for other lines.
