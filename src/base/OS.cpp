@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,15 +106,7 @@ bool Exists(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0;
 }
 
-// The name a long name is cut to when its name part is cut to 8 characters and its extension
-// to 3 (split at the first dot, as the program splits its own names).
-std::string CutName(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string r = Upper(name.substr(0, std::min<size_t>(dot, 8)));
-  if (dot != std::string_view::npos) r += "." + Upper(name.substr(dot + 1, 3));
-  return r;
-}
-
+// Whether a name is already a DOS 8.3 name (only longer names have a "~n" short form).
 bool IsShortName(std::string_view name) {
   size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
@@ -123,103 +116,147 @@ bool IsShortName(std::string_view name) {
   return name.find_first_of(" +,;=[]") == std::string_view::npos;
 }
 
-// A "~n" short name: up to six characters of the basis, "~", digits; an optional extension.
+// A "~n" short name: the first characters of the basis, "~", digits, up to eight in all; an
+// optional extension of up to three.
 bool ParseTildeName(std::string_view q, std::string& prefix, std::string& ext) {
   size_t dot = q.find('.');
   std::string_view base = q.substr(0, dot);
   ext = dot == std::string_view::npos ? std::string() : Upper(q.substr(dot + 1));
-  if (base.size() > 8 || ext.size() > 3) return false;
+  if (base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
   size_t tilde = base.rfind('~');
-  if (tilde == std::string_view::npos || tilde == 0 || tilde > 6) return false;
+  if (tilde == std::string_view::npos || tilde == 0) return false;
   std::string_view digits = base.substr(tilde + 1);
-  if (digits.empty()) return false;
+  if (digits.empty() || tilde + digits.size() + 1 > 8) return false;
   for (char c : digits)
     if (c < '0' || c > '9') return false;
   prefix = Upper(base.substr(0, tilde));
   return true;
 }
 
-// The basis and extension a long name's "~n" short name is made of.
-void TildeParts(std::string_view name, std::string& basis, std::string& ext) {
+// Whether the "~n" short name prefix~digits.ext can be the short form of the long name: the
+// basis (the name without blanks and inner dots, upper case) begins with the prefix, which
+// is as long as the basis allows beside "~" and the digits, and the extension's first
+// three characters are ext.
+bool TildeFits(std::string_view name, const std::string& prefix, size_t digits,
+               const std::string& ext) {
   size_t dot = name.rfind('.');
-  std::string_view base = name.substr(0, dot == 0 ? name.size() : dot);
-  std::string_view e =
-      (dot == std::string_view::npos || dot == 0) ? std::string_view() : name.substr(dot + 1);
-  basis.clear();
+  if (dot == 0) dot = std::string_view::npos;  // a leading dot starts no extension
+  std::string_view base = name.substr(0, dot);
+  std::string_view e = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  std::string basis;
   for (char c : base)
     if (c != ' ' && c != '.') basis.push_back(std::strchr("+,;=[]", c) ? '_' : c);
   basis = Upper(basis);
-  ext.clear();
+  std::string own_ext;
   for (char c : e)
-    if (c != ' ' && ext.size() < 3) ext.push_back(c);
-  ext = Upper(ext);
+    if (c != ' ' && own_ext.size() < 3) own_ext.push_back(c);
+  const size_t room = 8 - 1 - digits;
+  return Upper(own_ext) == ext && basis.substr(0, room) == prefix;
 }
 
-// The directory entry that comp names: the exact name, else the one entry equal to it ignoring
-// case, else the one long name that the 8.3 name comp stands for. Empty when none or several.
-std::string FindEntry(const std::string& dir, std::string_view comp) {
-  if (Exists(Join(dir, comp))) return std::string(comp);
+enum class Found { kOne, kNone, kSeveral };
+
+// The directory entry that comp names: the exact name, else the one entry equal to it but for
+// case, else (when short names may match and comp has the "~n" form) the one long name whose
+// short form comp can be.
+Found FindEntry(const std::string& dir, std::string_view comp, bool short_names,
+                std::string& entry) {
+  if (Exists(Join(dir, comp))) {
+    entry.assign(comp);
+    return Found::kOne;
+  }
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
+  if (!d) return Found::kNone;
   const std::string want = Upper(comp);
   std::string tilde_prefix, tilde_ext;
-  const bool tilde = ParseTildeName(comp, tilde_prefix, tilde_ext);
+  const bool tilde = short_names && ParseTildeName(comp, tilde_prefix, tilde_ext);
+  const size_t digits = tilde ? comp.substr(0, comp.find('.')).size() - tilde_prefix.size() - 1 : 0;
   std::vector<std::string> same_case, short_match;
   while (dirent* ent = ::readdir(d)) {
     std::string_view name = ent->d_name;
     if (name == "." || name == "..") continue;
-    if (Upper(name) == want) {
+    if (Upper(name) == want)
       same_case.emplace_back(name);
-      continue;
-    }
-    if (IsShortName(name)) continue;  // only long names have a short name of their own
-    bool stands_for = CutName(name) == want;
-    if (!stands_for && tilde) {
-      std::string basis, ext;
-      TildeParts(name, basis, ext);
-      stands_for = basis.size() >= tilde_prefix.size() &&
-                   basis.compare(0, tilde_prefix.size(), tilde_prefix) == 0 && ext == tilde_ext;
-    }
-    if (stands_for) short_match.emplace_back(name);
+    else if (tilde && !IsShortName(name) && TildeFits(name, tilde_prefix, digits, tilde_ext))
+      short_match.emplace_back(name);
   }
   ::closedir(d);
-  if (same_case.size() == 1) return same_case[0];
-  if (!same_case.empty()) return {};
-  if (short_match.size() == 1) return short_match[0];
-  return {};
+  const std::vector<std::string>& found = same_case.empty() ? short_match : same_case;
+  if (found.size() > 1) return Found::kSeveral;
+  if (found.empty()) return Found::kNone;
+  entry = found[0];
+  return Found::kOne;
 }
 
 }  // namespace
 
-std::string HostPath(std::string_view program_path) {
+PathLookup LookupPath(std::string_view program_path, bool writing) {
+  PathLookup r;
   std::string p(program_path);
   std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty()) return {};
-  if (Exists(p)) return p;
+  if (p.empty()) return r;
+  if (p.size() >= PATH_MAX) {
+    r.state = PathState::kTooLong;
+    return r;
+  }
   std::vector<std::string_view> comps;
   std::string_view rest = p;
   while (!rest.empty()) {
     size_t slash = rest.find('/');
     std::string_view c = rest.substr(0, slash);
     if (!c.empty()) comps.push_back(c);
+    if (c.size() > NAME_MAX) {
+      r.state = PathState::kTooLong;
+      return r;
+    }
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
+  }
+  if (Exists(p)) {
+    r.state = PathState::kFound;
+    r.host = std::move(p);
+    return r;
   }
   std::string cur = p[0] == '/' ? "/" : "";
   for (size_t i = 0; i < comps.size(); ++i) {
     std::string_view c = comps[i];
+    const bool last = i + 1 == comps.size();
     if (c == "." || c == "..") {
       cur = Join(cur, c);
       continue;
     }
-    std::string found = FindEntry(cur, c);
-    if (found.empty()) {
-      if (i + 1 == comps.size()) return Join(cur, c);  // a new file, named as formed
-      return {};
+    std::string entry;
+    // Directories are looked up as for reading; a file written never takes a short name.
+    switch (FindEntry(cur, c, !(last && writing), entry)) {
+      case Found::kOne:
+        cur = Join(cur, entry);
+        break;
+      case Found::kSeveral:
+        r.state = PathState::kAmbiguous;
+        return r;
+      case Found::kNone:
+        if (!last) return r;  // the directory is missing
+        r.state = PathState::kMissing;
+        r.host = Join(cur, c);  // a new file, named as formed
+        return r;
     }
-    cur = Join(cur, found);
   }
-  return cur;
+  if (cur.size() >= PATH_MAX) {
+    r.state = PathState::kTooLong;
+    r.host.clear();
+    return r;
+  }
+  r.state = PathState::kFound;
+  r.host = std::move(cur);
+  return r;
+}
+
+std::string HostPath(std::string_view program_path) {
+  return LookupPath(program_path, false).host;
+}
+
+std::string HostPathForWriting(std::string_view program_path) {
+  return LookupPath(program_path, true).host;
 }
 
 // ---- Byte files ---------------------------------------------------------------------------------
@@ -372,7 +409,7 @@ Entry* Open(std::string_view path, Mode mode) {
   }
   Entry* e = Lookup(path);
   if (!e) {
-    std::string host = HostPath(path);
+    std::string host = mode == Mode::Read ? HostPath(path) : HostPathForWriting(path);
     if (host.empty()) return nullptr;
     struct stat st;
     if (::stat(host.c_str(), &st) == 0) {
@@ -464,6 +501,19 @@ bool WriteEntry(Entry* e, int64_t pos, const void* src, int32_t n) {
   }
   e->size = std::max(e->size, end);
   return true;
+}
+
+// The work file at host work has been renamed to host target: what the cache holds of the
+// file that target named before (old_id, when there was one) is dropped, and entries of the
+// work file now name target.
+void RenamedInCache(const std::string& work, const std::string& target, const FileId* old_id) {
+  FileCache& c = Cache();
+  std::vector<Entry*> stale;
+  for (auto& e : c.entries)
+    if (e->host == target || (old_id && e->id == *old_id)) stale.push_back(e.get());
+  for (Entry* e : stale) Drop(e);
+  for (auto& e : c.entries)
+    if (e->host == work) e->host = target;
 }
 
 std::vector<std::string>& Failures() {
@@ -610,7 +660,127 @@ void ClearWriteFailures() { Failures().clear(); }
 
 void Reset_OS() {
   CloseAllFiles();
+  RemoveWorkFiles();
   ClearWriteFailures();
+}
+
+// ---- Work files -------------------------------------------------------------------------------
+
+namespace {
+
+// The work files of the process that still exist, as host paths. SIGINT and SIGTERM are held
+// off while the list changes, so the handler always sees it whole.
+std::vector<std::string>& WorkFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+class HoldSignals {
+ public:
+  HoldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void AddWorkFile(const std::string& host) {
+  HoldSignals hold;
+  WorkFiles().push_back(host);
+}
+
+void DropWorkFile(std::string_view host) {
+  HoldSignals hold;
+  auto& files = WorkFiles();
+  auto it = std::find(files.begin(), files.end(), host);
+  if (it != files.end()) files.erase(it);
+}
+
+uint64_t& WorkSequence() {
+  static uint64_t seq = 0;
+  return seq;
+}
+
+// The host directory (ending in "/", or empty for the current one) of a program path.
+std::string HostDirOf(std::string_view program_path) {
+  size_t sep = program_path.find_last_of("\\/");
+  if (sep == std::string_view::npos) return {};
+  std::string dir = sep == 0 ? std::string("/") : HostPath(program_path.substr(0, sep));
+  if (dir.empty()) {
+    dir.assign(program_path.substr(0, sep));  // missing: the name fails where it is used
+    std::replace(dir.begin(), dir.end(), '\\', '/');
+  }
+  if (dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
+std::string CreateWorkFile(std::string_view beside) {
+  const std::string dir = HostDirOf(beside);
+  std::string name;
+  for (int tries = 0; tries < 1000; ++tries) {
+    name = dir + ".zarc-" + std::to_string(::getpid()) + "-" + std::to_string(++WorkSequence()) +
+           ".tmp";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      break;
+    }
+    if (errno != EEXIST) break;  // the directory cannot take it: writes to it fail and say so
+  }
+  AddWorkFile(name);
+  return name;
+}
+
+void RemoveWorkFilesNow() {
+  for (const std::string& f : WorkFiles()) ::unlink(f.c_str());
+}
+
+extern "C" void OnTerminateSignal(int sig) {
+  RemoveWorkFilesNow();
+  ::_exit(sig == SIGINT ? 130 : 143);
+}
+
+}  // namespace
+
+std::string NewWorkPath(std::string_view beside) { return CreateWorkFile(beside); }
+
+bool ReplaceFile(const std::string& work, const std::string& path) {
+  const std::string target = HostPathForWriting(path);
+  if (target.empty() || target == work) return false;
+  struct stat old;
+  const bool had_old = ::stat(target.c_str(), &old) == 0;
+  if (had_old && !S_ISREG(old.st_mode)) return false;  // never over a directory or device
+  if (had_old) ::chmod(work.c_str(), old.st_mode & 07777);  // the file keeps its permissions
+  if (::rename(work.c_str(), target.c_str()) != 0) return false;
+  const FileId old_id{uint64_t(old.st_dev), uint64_t(old.st_ino)};
+  RenamedInCache(work, target, had_old ? &old_id : nullptr);
+  DropWorkFile(work);
+  return true;
+}
+
+void RemoveWorkFiles() {
+  HoldSignals hold;
+  RemoveWorkFilesNow();
+  WorkFiles().clear();
+}
+
+void InstallSignalCleanup() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnTerminateSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
 }
 
 // ---- Text files -----------------------------------------------------------------------------------
@@ -627,7 +797,7 @@ bool TextFile::Create(std::string_view path) {
   failed_ = false;
   written_ = 0;
   ForgetFile(path);  // what was read of the old content is gone
-  std::string host = HostPath(path);
+  std::string host = HostPathForWriting(path);
   fd_ = host.empty() ? -1
                      : ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {

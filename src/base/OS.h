@@ -1,9 +1,7 @@
 // The platform layer: a DOS program's world on POSIX.
 //
-// Program paths are DOS-style ("\" or "/" separators, upper case, 8.3 names). HostPath maps
-// them to host paths: "\" becomes "/", each component of an existing path is matched
-// case-insensitively, and an 8.3 name ("LONGFI~1.MDL" or a cut "LONGFILE.MDL") finds the one
-// long-named file it stands for. A new file is created with the name the program formed.
+// Program paths are DOS-style ("\" or "/" separators, upper case) but keep every character
+// of a name; LookupPath maps them to host paths (see there).
 //
 // Byte files are addressed by path; the layer keeps each file open (and a read file's
 // content in memory) across calls, so a record read is a memory copy and a record write one
@@ -51,10 +49,29 @@ std::string ProgramDir();
 void SetProgramDir(std::string dir);  // empty restores the executable's directory
 
 // ---- Paths -----------------------------------------------------------------------------
-// Host path of an existing file or directory (components matched case-insensitively,
-// 8.3 names resolved); for a missing file, the resolved directory joined with the last
-// component as formed. Empty when the directory part itself cannot be found.
+// How a program path maps to the host. "\\" becomes "/"; then each component is looked up in
+// its directory: the exact name, else the one entry equal to it but for case. When reading
+// (and for every directory on the way), a DOS short name with a "~n" tail ("LONGFI~1.MDL")
+// also finds the one long name whose short form it can be; a name without "~" never matches
+// a different name. A file written or created takes the exact name, else the one equal to
+// it but for case, else it is new and named as formed. Two candidates: none is taken.
+enum class PathState {
+  kNone,       // the directory part cannot be found
+  kFound,      // host names an existing file or directory
+  kMissing,    // host is the new file's path in its resolved directory
+  kAmbiguous,  // two entries fit one component
+  kTooLong,    // the host cannot take the path (PATH_MAX, NAME_MAX)
+};
+struct PathLookup {
+  PathState state = PathState::kNone;
+  std::string host;  // empty unless kFound or kMissing
+};
+PathLookup LookupPath(std::string_view program_path, bool writing);
+// The host path for reading (an existing file, or the new name in its resolved directory);
+// empty when the directory is missing, the path is ambiguous or too long.
 std::string HostPath(std::string_view program_path);
+// The same with the rules for writing and creating.
+std::string HostPathForWriting(std::string_view program_path);
 // Identity of an existing file (device and inode), to compare files once paths are mapped.
 struct FileId {
   uint64_t dev = 0, ino = 0;
@@ -89,6 +106,21 @@ const std::vector<std::string>& WriteFailures();
 void ClearWriteFailures();
 // A new run: every cached file closed, no write failures.
 void Reset_OS();
+
+// ---- Work files ----------------------------------------------------------------------------
+// A new, unique name in the directory of beside for a private temporary file: no other file
+// has it, and no other run or process will use it. The file is created empty; every work
+// file that has not been renamed is removed at the end of the run (RemoveWorkFiles), on a
+// fatal failure and on SIGINT/SIGTERM. The name is a host path; it is used like any other.
+std::string NewWorkPath(std::string_view beside);
+// Renames the work file over path in one step (path keeps its own directory entry name when
+// it exists under another case) and keeps the file cache coherent. False, leaving path as it
+// was, when the rename fails.
+bool ReplaceFile(const std::string& work, const std::string& path);
+// Removes every work file still present (pending outputs included). Safe to call anywhere.
+void RemoveWorkFiles();
+// From now on SIGINT and SIGTERM remove the work files and end the process with 130 / 143.
+void InstallSignalCleanup();
 
 // ---- Text files --------------------------------------------------------------------------
 // A text output written with "\n" line ends, buffered, created (truncated) on open.

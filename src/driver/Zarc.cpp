@@ -463,6 +463,7 @@ void Release() {
 int Finish() {
   Release();
   CloseAllFiles();
+  RemoveWorkFiles();
   int status = Run().exit_status;
   if (Run().stop_run && status == 0) status = 1;
   for (const std::string& path : WriteFailures()) {

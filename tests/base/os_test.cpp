@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -95,32 +96,113 @@ TEST_F(Platform, ExactNameFirstAndNoGuessWhenCaseAlone_IsAmbiguous) {
   std::string upper = Touch("A.TXT");
   EXPECT_EQ(HostPath(lower), lower);
   EXPECT_EQ(HostPath(upper), upper);
-  EXPECT_EQ(HostPath(dir.file("a.TXT")), dir.file("a.TXT"));  // two candidates: none
+  for (bool writing : {false, true}) {
+    PathLookup l = LookupPath(dir.file("a.TXT"), writing);  // two candidates: none is taken
+    EXPECT_EQ(l.state, PathState::kAmbiguous);
+    EXPECT_EQ(l.host, "");
+  }
+  EXPECT_FALSE(FExist(dir.file("a.TXT")));
+  EXPECT_FALSE(CreateEmpty(dir.file("a.TXT")));
+  EXPECT_EQ(ReadFileBytes(lower), Bytes{1}.data());
 }
 
+// Reading: the exact name, else the one equal to it but for case, else for a "~n" name the one
+// long name whose short form it can be. Writing never takes a short or a longer name.
 TEST_F(Platform, ShortNamesFindTheOneLongNameTheyStandFor) {
   std::string lng = Touch("LongFileName.mdl");
   Touch("Other name.txt");
+  Touch("my.big.model.mdl");
   Mkdir("Long Directory");
   std::string inner = dir.write("Long Directory/inner.bin", Bytes{2});
-  struct Case { std::string program; std::string host; } cases[] = {
-      {dir.file("LONGFILE.MDL"), lng},    // the name cut to eight characters
-      {dir.file("longfile.mdl"), lng},
-      {dir.file("LONGFI~1.MDL"), lng},    // the "~1" form
-      {dir.file("LONGFI~1.SCA"), dir.file("LONGFI~1.SCA")},  // other extension: new file
-      {dir.file("OTHERN~1.TXT"), dir.file("Other name.txt")},
-      {dir.file("LONGDI~1/INNER.BIN"), inner},
-      {dir.file("LONGDIRE/INNER.BIN"), ""},  // "LongDire" is no cut of "Long Directory"
+  struct Case { std::string program; std::string read; std::string write; } cases[] = {
+      {dir.file("LONGFI~1.MDL"), lng, dir.file("LONGFI~1.MDL")},  // the "~1" form
+      {dir.file("longfi~2.mdl"), lng, dir.file("longfi~2.mdl")},
+      {dir.file("LONGFILE.MDL"), dir.file("LONGFILE.MDL"), dir.file("LONGFILE.MDL")},  // no cut
+      {dir.file("LONGFI~1.SCA"), dir.file("LONGFI~1.SCA"), dir.file("LONGFI~1.SCA")},
+      {dir.file("LONGF~1.MDL"), dir.file("LONGF~1.MDL"), dir.file("LONGF~1.MDL")},  // too short
+      {dir.file("LONGFILENAME.MDL"), lng, lng},  // equal but for case
+      {dir.file("OTHERN~1.TXT"), dir.file("Other name.txt"), dir.file("OTHERN~1.TXT")},
+      {dir.file("MYBIGM~1.MDL"), dir.file("my.big.model.mdl"), dir.file("MYBIGM~1.MDL")},
+      {dir.file("LONGDI~1/INNER.BIN"), inner, inner},  // a directory is looked up as for reading
+      {dir.file("LONGDIRE/INNER.BIN"), "", ""},  // "LongDire" is no name of "Long Directory"
   };
-  for (const auto& c : cases) EXPECT_EQ(HostPath(c.program), c.host) << c.program;
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostPath(c.program), c.read) << c.program;
+    EXPECT_EQ(HostPathForWriting(c.program), c.write) << c.program;
+  }
 }
 
 TEST_F(Platform, AnAmbiguousShortNameFindsNothing) {
   Touch("LongFileName.mdl");
   Touch("LongFileOther.mdl");
-  EXPECT_EQ(HostPath(dir.file("LONGFILE.MDL")), dir.file("LONGFILE.MDL"));
-  EXPECT_EQ(HostPath(dir.file("LONGFI~1.MDL")), dir.file("LONGFI~1.MDL"));
-  EXPECT_FALSE(FExist(dir.file("LONGFILE.MDL")));
+  EXPECT_EQ(LookupPath(dir.file("LONGFI~1.MDL"), false).state, PathState::kAmbiguous);
+  EXPECT_FALSE(FExist(dir.file("LONGFI~1.MDL")));
+  // A name without "~" matches no longer name, so it is simply missing.
+  EXPECT_EQ(LookupPath(dir.file("LONGFILE.MDL"), false).state, PathState::kMissing);
+  Mkdir("Long Dir One");
+  Mkdir("Long Dir Two");
+  EXPECT_EQ(LookupPath(dir.file("LONGDI~1/X.MDL"), true).state, PathState::kAmbiguous);
+}
+
+TEST_F(Platform, APathTheHostCannotTakeIsTooLong) {
+  EXPECT_EQ(LookupPath(dir.file(std::string(300, 'N') + ".MDL"), false).state,
+            PathState::kTooLong);
+  std::string deep = dir.path();
+  while (deep.size() < PATH_MAX) deep += "SUB/";
+  EXPECT_EQ(LookupPath(deep + "A.MDL", true).state, PathState::kTooLong);
+  // A long path the host takes is found whole.
+  std::string longdir = dir.path();
+  while (longdir.size() < 200) {
+    longdir += "collection_of_models/";
+    ASSERT_EQ(::mkdir(longdir.c_str(), 0755), 0);
+  }
+  std::string model = longdir + "SOPWITH.MDL";
+  dir.write(model.substr(dir.path().size()), Bytes{7});
+  EXPECT_EQ(LookupPath(model, false).state, PathState::kFound);
+  EXPECT_EQ(FSize(model), 1);
+}
+
+// Work files: unique names beside the output, renamed over it whole, removed when left.
+TEST_F(Platform, WorkFilesAreUniqueAndLieBesideTheirOutput) {
+  Mkdir("Out Dir");
+  const std::string beside = dir.file("OUT DIR/PLANE.SCA");
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(NewWorkPath(beside));
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.rfind(dir.file("Out Dir/"), 0), 0u) << n;
+    EXPECT_TRUE(test::HostFileExists(n)) << n;
+  }
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_NE(names[1], names[2]);
+  RemoveWorkFiles();
+  for (const std::string& n : names) EXPECT_FALSE(test::HostFileExists(n)) << n;
+}
+
+TEST_F(Platform, ReplaceFileRenamesTheWorkFileOverThePathAndKeepsTheCacheTrue) {
+  const std::string out = dir.write("Plane.sca", Bytes{1, 2, 3});
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  EXPECT_EQ(Get_VAR16(dir.file("PLANE.SCA"), 0), 0x0201);  // the old content is cached
+  const std::string work = NewWorkPath(out);
+  Put_String(work, "new", 0);
+  ASSERT_TRUE(ReplaceFile(work, dir.file("PLANE.SCA")));  // the existing name, other case
+  EXPECT_FALSE(test::HostFileExists(work));
+  EXPECT_FALSE(test::HostFileExists(dir.file("PLANE.SCA")));
+  EXPECT_EQ(ReadFileText(out), "new");
+  EXPECT_EQ(Get_VAR16(dir.file("PLANE.SCA"), 0), 0x656E);  // 'n' 'e'
+  struct stat st;
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  RemoveWorkFiles();
+  EXPECT_EQ(ReadFileText(out), "new");  // the renamed file is no work file any more
+  // Onto a new name, and never over a directory.
+  const std::string work2 = NewWorkPath(out);
+  EXPECT_TRUE(ReplaceFile(work2, dir.file("NEW.SCA")));
+  EXPECT_TRUE(test::HostFileExists(dir.file("NEW.SCA")));
+  Mkdir("SUB.SCA");
+  const std::string work3 = NewWorkPath(out);
+  EXPECT_FALSE(ReplaceFile(work3, dir.file("SUB.SCA")));
+  RemoveWorkFiles();
+  EXPECT_FALSE(test::HostFileExists(work3));
 }
 
 TEST_F(Platform, ANewFileIsCreatedWithTheFormedNameInTheResolvedDirectory) {
