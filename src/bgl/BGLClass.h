@@ -37,18 +37,6 @@ struct opcode_set {
   constexpr bool operator==(const opcode_set&) const = default;
 };
 
-inline constexpr opcode_set opcodes_FS60{
-    0x00, 0x02, 0x05, 0x06, 0x07, 0x09, 0x0D, 0x0F, 0x10, 0x14, 0x18, 0x1A, 0x1E, 0x20, 0x21, 0x22,
-    0x23, 0x24, 0x25, 0x26, 0x29, 0x2A, 0x2D, 0x2E, 0x2F, 0x31, 0x32, 0x33, 0x34, 0x37, 0x38, 0x39,
-    0x3A, 0x3B, 0x3C, 0x3E, 0x3F, 0x40, 0x41, 0x43, 0x46, 0x4A, 0x4D, 0x4E, 0x50, 0x51, 0x52, 0x55,
-    0x56, 0x5F, 0x63, 0x68, 0x73, 0x74, 0x76, 0x77, 0x7A, 0x7D, 0x7E, 0x81, 0x88};
-inline constexpr opcode_set opcodes_FS70{0x01, 0x03, 0x89, 0x8A, 0x8E, 0x8F, 0x93, 0x96,
-                                         0x97, 0x98, 0x99, 0x9E, 0x9F, 0xA7, 0xA9, 0xAA,
-                                         0xAC, 0xAD, 0xAE, 0xAF, 0xB2, 0xB3};
-inline constexpr opcode_set opcodes_FS80{0xB4, 0xB5, 0xB6, 0xB7, 0xB8,
-                                         0xB9, 0xBA, 0xBB, 0xBC, 0xBD};
-inline constexpr opcode_set opcodes_FS90{0xB1, 0xBF, 0xC0, 0xC1, 0xC2};
-
 // ---- Opcode classes ----------------------------------------------------------------------------
 // The simulator generations in increasing order; a higher class accepts every opcode of the
 // lower ones.
@@ -57,6 +45,34 @@ inline constexpr uint16_t bgl_class_FS70 = 1;
 inline constexpr uint16_t bgl_class_FS80 = 2;
 inline constexpr uint16_t bgl_class_FS90 = 3;
 inline constexpr uint16_t bgl_class_none = 0xFFFF;  // in no set (0x57)
+
+// ---- Opcode sets of the generations, from the opcode list ---------------------------------------
+namespace opcode_list {
+inline constexpr uint16_t C0 = bgl_class_FS60, C1 = bgl_class_FS70, C2 = bgl_class_FS80,
+                          C3 = bgl_class_FS90, CN = bgl_class_none;
+struct opcode_class {
+  uint8_t opcode;
+  uint16_t cls;
+};
+inline constexpr opcode_class classes[] = {
+#define BGL_OPCODE(o, counter, name, keyword, cls, ...) {o, cls},
+#define BGL_UNLISTED BGL_OPCODE
+#define BGL_BARE(o, counter, name, cls, ...) {o, cls},
+#define BGL_TABLE(id, o, ...) {o, C1},
+#include "bgl/BGLOpcodes.def"
+};
+constexpr opcode_set Set_Of(uint16_t cls) {
+  opcode_set set;
+  for (const opcode_class& c : classes)
+    if (c.cls == cls) set.add(c.opcode);
+  return set;
+}
+}  // namespace opcode_list
+
+inline constexpr opcode_set opcodes_FS60 = opcode_list::Set_Of(bgl_class_FS60);
+inline constexpr opcode_set opcodes_FS70 = opcode_list::Set_Of(bgl_class_FS70);
+inline constexpr opcode_set opcodes_FS80 = opcode_list::Set_Of(bgl_class_FS80);
+inline constexpr opcode_set opcodes_FS90 = opcode_list::Set_Of(bgl_class_FS90);
 
 // The class of a model from its identified simulator version and design tool (low bytes).
 uint16_t Get_bgl_class(uint16_t FSVer, uint16_t DSVer);
@@ -111,7 +127,8 @@ struct opcode_info {
 
 // Every opcode of the four sets and 0x57, in increasing order. 0x4A is listed in the form
 // it has in models of version index below 4; opcode_0x4A_obsolete is its later form.
-extern const std::array<opcode_info, 99> opcode_catalogue;
+inline constexpr size_t opcode_catalogue_size = std::size(opcode_list::classes);
+extern const std::array<opcode_info, opcode_catalogue_size> opcode_catalogue;
 extern const opcode_info opcode_0x4A_obsolete;
 
 // The catalogue entry of an opcode word (nullptr for a word the catalogue does not know).

@@ -4,47 +4,19 @@ namespace zarc {
 
 namespace {
 constexpr bgl_str_row header(const bgl_str_array& s) { return {&s, std::nullopt, true}; }
-constexpr bgl_str_row op(const bgl_str_array& s, uint16_t opcode, bool counted = true) {
+constexpr bgl_str_row row(const bgl_str_array& s, uint16_t opcode, bool counted = true) {
   return {&s, opcode, counted};
 }
 }  // namespace
 
-// The order of the count summary.
+// The order of the count summary: the order of the opcode list.
 const std::array<bgl_str_row, bgl_str_count> bgl_str_table = {{
-    header(bgl_FH_str),          header(bgl_FLR_str),         header(bgl_FRH_str),
-    header(bgl_FLI_str),         header(bgl_FLH_str),         op(bgl_0x00_str, 0x00),
-    op(bgl_0x02_str, 0x02),      op(bgl_0x05_str, 0x05),      op(bgl_0x06_str, 0x06),
-    op(bgl_0x07_str, 0x07),      op(bgl_0x0D_str, 0x0D),      op(bgl_0x0F_str, 0x0F),
-    op(bgl_0x10_str, 0x10),      op(bgl_0x14_str, 0x14),      op(bgl_0x18_str, 0x18),
-    op(bgl_0x1A_str, 0x1A),      op(bgl_0x1E_str, 0x1E),      op(bgl_0x20_str, 0x20),
-    op(bgl_0x21_str, 0x21),      op(bgl_0x22_str, 0x22),      op(bgl_0x23_str, 0x23),
-    op(bgl_0x24_str, 0x24),      op(bgl_0x25_str, 0x25),      op(bgl_0x29_str, 0x29),
-    op(bgl_0x2A_str, 0x2A),      op(bgl_0x2D_str, 0x2D),      op(bgl_0x2E_str, 0x2E),
-    op(bgl_0x2F_str, 0x2F),      op(bgl_0x31_str, 0x31),      op(bgl_0x32_str, 0x32),
-    op(bgl_0x33_str, 0x33),      op(bgl_0x34_str, 0x34),      op(bgl_0x37_str, 0x37),
-    op(bgl_0x38_str, 0x38),      op(bgl_0x39_str, 0x39),      op(bgl_0x3A_str, 0x3A),
-    op(bgl_0x3B_str, 0x3B),      op(bgl_0x3E_str, 0x3E),      op(bgl_0x3F_str, 0x3F),
-    op(bgl_0x40_str, 0x40),      op(bgl_0x41_str, 0x41),      op(bgl_0x43_str, 0x43),
-    op(bgl_0x46_str, 0x46),      op(bgl_0x4A_str, 0x4A),      op(bgl_0x4D_str, 0x4D),
-    op(bgl_0x4E_str, 0x4E),      op(bgl_0x50_str, 0x50),      op(bgl_0x51_str, 0x51),
-    op(bgl_0x52_str, 0x52),      op(bgl_0x55_str, 0x55, false), op(bgl_0x56_str, 0x56),
-    op(bgl_0x57_str, 0x57),      op(bgl_0x5F_str, 0x5F),      op(bgl_0x63_str, 0x63),
-    op(bgl_0x68_str, 0x68),      op(bgl_0x73_str, 0x73),      op(bgl_0x74_str, 0x74),
-    op(bgl_0x76_str, 0x76),      op(bgl_0x77_str, 0x77),      op(bgl_0x7A_str, 0x7A),
-    op(bgl_0x7D_str, 0x7D),      op(bgl_0x81_str, 0x81),      op(bgl_0x88_str, 0x88),
-    op(bgl_0x89_str, 0x89),      op(bgl_0x8A_str, 0x8A),      op(bgl_0x8E_str, 0x8E),
-    op(bgl_0x8F_str, 0x8F),      op(bgl_0x93_str, 0x93),      op(bgl_0x96_str, 0x96),
-    op(bgl_0x97_str, 0x97),      op(bgl_0x98_str, 0x98),      op(bgl_0000_str, 0xFF00),
-    op(bgl_0x9E_str, 0x9E),      op(bgl_0x9F_str, 0x9F),      op(bgl_0xA7_str, 0xA7),
-    op(bgl_0xA9_str, 0xA9),      op(bgl_0xAA_str, 0xAA),      op(bgl_0xAC_str, 0xAC),
-    op(bgl_0001_str, 0xFF01),    op(bgl_0003_str, 0xFF03),    op(bgl_0xAD_str, 0xAD),
-    op(bgl_0xAE_str, 0xAE),      op(bgl_0xAF_str, 0xAF),      op(bgl_0xB2_str, 0xB2),
-    op(bgl_0xB3_str, 0xB3),      op(bgl_0xB4_str, 0xB4),      op(bgl_0xB5_str, 0xB5),
-    op(bgl_0xB6_str, 0xB6),      op(bgl_0xB7_str, 0xB7),      op(bgl_0xB8_str, 0xB8),
-    op(bgl_0xB9_str, 0xB9),      op(bgl_0xBA_str, 0xBA),      op(bgl_0xBB_str, 0xBB),
-    op(bgl_0xBC_str, 0xBC),      op(bgl_0xBD_str, 0xBD),      op(bgl_0xB1_str, 0xB1),
-    op(bgl_0xBF_str, 0xBF),      op(bgl_0xC0_str, 0xC0),      op(bgl_0xC1_str, 0xC1),
-    op(bgl_0xC2_str, 0xC2),
+#define BGL_HEADER(id, ...) header(bgl_##id##_str),
+#define BGL_OPCODE(o, ...) row(bgl_##o##_str, o),
+#define BGL_UNLISTED(o, ...) row(bgl_##o##_str, o, false),
+#define BGL_TABLE(id, o, ...) row(bgl_##id##_str, 0xFF00 | o),
+#define BGL_ITABLE(id, ...) row(bgl_##id##_str, 0xFF00),
+#include "bgl/BGLOpcodes.def"
 }};
 
 int bgl_str_row_index(const bgl_str_array& str) {

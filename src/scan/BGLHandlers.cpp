@@ -569,181 +569,178 @@ Tables Build_Tables() {
 
   // Classic group.
   t[0x00] = {.handle = Handle_EOF};
-  t[0x02] = {.counter = &C::NOOP_count, .source = Src<BGL_NOOP, Put_SCA_NOOP>};
-  t[0x05] = {.counter = &C::SURFAC_count};
-  t[0x06] = {.counter = &C::SPNT_count, .effect = Point, .source = Src<BGL_SPNT, Put_SCA_SPNT>};
-  t[0x07] = {.counter = &C::CPNT_count, .effect = Point, .source = Src<BGL_CPNT, Put_SCA_CPNT>};
-  t[0x09] = {.counter = &C::GSURF_count};
-  t[0x0D] = {.counter = &C::JUMP_count, .field = s16, .label = jump, .relocated = true,
+  t[0x02] = {.source = Src<BGL_NOOP, Put_SCA_NOOP>};
+  t[0x06] = {.effect = Point, .source = Src<BGL_SPNT, Put_SCA_SPNT>};
+  t[0x07] = {.effect = Point, .source = Src<BGL_CPNT, Put_SCA_CPNT>};
+  t[0x0D] = {.field = s16, .label = jump, .relocated = true,
              .blank_line = true, .source = SrcAt<BGL_JUMP, Put_SCA_JUMP>};
-  t[0x0F] = {.counter = &C::STRRES_count, .effect = Line,
+  t[0x0F] = {.effect = Line,
              .source = Src<BGL_STRRES, Put_SCA_STRRES>};
-  t[0x10] = {.counter = &C::CNTRES_count, .effect = Line,
+  t[0x10] = {.effect = Line,
              .source = Src<BGL_CNTRES, Put_SCA_CNTRES>};
-  t[0x14] = {.counter = &C::SCOLOR_count};
-  t[0x18] = {.counter = &C::TEXT_count, .check = Check_TEXTURE,
+  t[0x18] = {.check = Check_TEXTURE,
              .source = Src<BGL_TEXTURE, Put_SCA_TEXTURE>};
   t[0x1A] = {.handle = Handle_Vertex_Pool};
-  t[0x1E] = {.counter = &C::HAZE_count, .source = Src<BGL_HAZE, Put_SCA_HAZE>};
-  t[0x20] = {.counter = &C::FAT_count, .check = Check_FACET_TMAP, .effect = Facet,
+  t[0x1E] = {.source = Src<BGL_HAZE, Put_SCA_HAZE>};
+  t[0x20] = {.check = Check_FACET_TMAP, .effect = Facet,
              .source = SrcList<BGL_FACET_TMAP, Get_BGL_FACET_TMAP, Put_SCA_FACET_TMAP>,
              .length = Facet_TMAP_Length};
-  t[0x21] = {.counter = &C::IFIN3_count, .field = s16, .relocated = true};
-  t[0x22] = {.counter = &C::RETURN_count, .nesting = Nesting::close_condition, .blank_line = true,
+  t[0x21] = {.field = s16, .relocated = true};
+  t[0x22] = {.nesting = Nesting::close_condition, .blank_line = true,
              .source = Src<BGL_RETURN, Put_SCA_RETURN>};
-  t[0x23] = {.counter = &C::CALL_count, .field = s16, .label = jump, .relocated = true,
+  t[0x23] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_CALL, Put_SCA_CALL>};
-  t[0x24] = {.counter = &C::IFIN1_count, .field = s16, .label = jump, .relocated = true,
+  t[0x24] = {.field = s16, .label = jump, .relocated = true,
              .nesting = Nesting::open_condition,
              .source = SrcVariable<BGL_IFIN1, &BGL_IFIN1::locvar, Put_SCA_IFIN1>};
-  t[0x25] = {.counter = &C::SPLANE_count, .field = s16, .label = jump,
+  t[0x25] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_SEPARATION_PLANE, Put_SCA_SEPARATION_PLANE>};
-  t[0x26] = {.counter = &C::SETWRD_count, .source = Src<BGL_SETWRD, Put_SCA_SETWRD>};
+  t[0x26] = {.source = Src<BGL_SETWRD, Put_SCA_SETWRD>};
   t[0x29] = {.handle = Handle_Vertex_Pool};
-  t[0x2A] = {.counter = &C::GFA_count, .check = Check_GFACET, .effect = Facet,
+  t[0x2A] = {.check = Check_GFACET, .effect = Facet,
              .source = SrcList<BGL_GFACET, Get_BGL_GFACET, Put_SCA_GFACET>, .length = Facet_Length};
-  t[0x2D] = {.counter = &C::SCOL_count, .before = Part_Color_From_Record,
+  t[0x2D] = {.before = Part_Color_From_Record,
              .source = Src<BGL_SCOLOR24, Put_SCA_SCOLOR24>};
-  t[0x2E] = {.counter = &C::LCOL_count, .before = Part_Color_From_Record,
+  t[0x2E] = {.before = Part_Color_From_Record,
              .source = Src<BGL_LCOLOR24, Put_SCA_LCOLOR24>};
-  t[0x2F] = {.counter = &C::SCALE_count};
-  t[0x31] = {.counter = &C::RESROW_count};
-  t[0x32] = {.counter = &C::ADDOBJ_count, .field = s16, .label = jump, .relocated = true,
+  t[0x32] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_ADDOBJ, Put_SCA_ADDOBJ>};
-  t[0x33] = {.counter = &C::INSTAN_count};
-  t[0x34] = {.counter = &C::SSCALE_count, .field = s16, .label = jump, .relocated = true,
+  t[0x34] = {.field = s16, .label = jump, .relocated = true,
              .check = Check_SUPER_SCALE, .effect = Super_Scale,
              .source = SrcAt<BGL_SUPER_SCALE, Put_SCA_SUPER_SCALE>};
-  t[0x37] = {.counter = &C::POINT_count, .effect = Point, .source = Src<BGL_POINT, Put_SCA_POINT>};
-  t[0x38] = {.counter = &C::CONCAV_count, .source = Src<BGL_CONCAVE, Put_SCA_CONCAVE>};
-  t[0x39] = {.counter = &C::IFMSK_count, .field = s16, .label = jump, .relocated = true,
+  t[0x37] = {.effect = Point, .source = Src<BGL_POINT, Put_SCA_POINT>};
+  t[0x38] = {.source = Src<BGL_CONCAVE, Put_SCA_CONCAVE>};
+  t[0x39] = {.field = s16, .label = jump, .relocated = true,
              .nesting = Nesting::open_condition,
              .source = SrcVariable<BGL_IFMSK, &BGL_IFMSK::locvar, Put_SCA_IFMSK>};
-  t[0x3A] = {.counter = &C::VPOS_count, .field = s16, .label = jump, .relocated = true,
+  t[0x3A] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_VPOSITION, Put_SCA_VPOSITION>};
-  t[0x3B] = {.counter = &C::VINS_count, .field = s16, .label = jump, .relocated = true,
+  t[0x3B] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_VINSTANCE, Put_SCA_VINSTANCE>};
-  t[0x3C] = {.counter = &C::POS_count};
-  t[0x3E] = {.counter = &C::FA_count, .check = Check_FACET, .effect = Plain_Facet,
+  t[0x3E] = {.check = Check_FACET, .effect = Plain_Facet,
              .source = SrcList<BGL_FACET, Get_BGL_FACET, Put_SCA_FACET>, .length = Facet_Length};
-  t[0x3F] = {.counter = &C::SHCALL_count, .field = s16, .label = jump, .relocated = true,
+  t[0x3F] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_SHADOW_CALL, Put_SCA_SHADOW_CALL>};
-  t[0x40] = {.counter = &C::SVPOS_count, .field = s16, .label = jump, .relocated = true,
+  t[0x40] = {.field = s16, .label = jump, .relocated = true,
              .check = Check_SHADOW_VPOSITION,
              .source = Src<BGL_SHADOW_VPOSITION, Put_SCA_SHADOW_VPOSITION>,
              .length = SHADOW_VPOSITION_Length};
-  t[0x41] = {.counter = &C::SVICA_count, .field = s16, .label = jump, .relocated = true,
+  t[0x41] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_SHADOW_VICALL, Put_SCA_SHADOW_VICALL>};
-  t[0x43] = {.counter = &C::TEXT2_count, .check = Check_TEXTURE2,
+  t[0x43] = {.check = Check_TEXTURE2,
              .source = Src<BGL_TEXTURE2, Put_SCA_TEXTURE2>, .length = TEXTURE2_Length};
-  t[0x46] = {.counter = &C::PV_count, .field = s16, .label = jump, .relocated = true,
+  t[0x46] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcPointVicall};
-  t[0x4A] = {.counter = &C::LLVICA_count, .field = u16, .label = jump, .effect = Landing_Lights,
+  t[0x4A] = {.field = u16, .label = jump, .effect = Landing_Lights,
              .source = SrcAt<BGL_LANDING_LIGHTS_VICALL, Put_SCA_LANDING_LIGHTS_VICALL>};
-  tables.obsolete_0x4A = {.counter = &C::OBSL4A_count};
-  t[0x4D] = {.counter = &C::MOVL2G_count, .source = Src<BGL_MOVE_L2G, Put_SCA_MOVE_L2G>};
-  t[0x4E] = {.counter = &C::MOVG2L_count, .source = Src<BGL_MOVE_G2L, Put_SCA_MOVE_G2L>};
-  t[0x50] = {.counter = &C::GCOL_count, .source = Src<BGL_GCOLOR, Put_SCA_GCOLOR>};
-  t[0x51] = {.counter = &C::NWLCOL_count, .source = Src<BGL_NEW_LCOLOR, Put_SCA_NEW_LCOLOR>};
-  t[0x52] = {.counter = &C::NWSCOL_count, .source = Src<BGL_NEW_SCOLOR, Put_SCA_NEW_SCOLOR>};
-  t[0x55] = {.counter = &C::SURFTP_count, .source = Src<BGL_SURFACE_TYPE, Put_SCA_SURFACE_TYPE>};
-  t[0x56] = {.counter = &C::WE_count};
-  t[0x5F] = {.counter = &C::IFSIZV_count, .field = s16, .label = jump, .relocated = true,
+  t[0x4D] = {.source = Src<BGL_MOVE_L2G, Put_SCA_MOVE_L2G>};
+  t[0x4E] = {.source = Src<BGL_MOVE_G2L, Put_SCA_MOVE_G2L>};
+  t[0x50] = {.source = Src<BGL_GCOLOR, Put_SCA_GCOLOR>};
+  t[0x51] = {.source = Src<BGL_NEW_LCOLOR, Put_SCA_NEW_LCOLOR>};
+  t[0x52] = {.source = Src<BGL_NEW_SCOLOR, Put_SCA_NEW_SCOLOR>};
+  t[0x55] = {.source = Src<BGL_SURFACE_TYPE, Put_SCA_SURFACE_TYPE>};
+  t[0x5F] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_IFSIZEV, Put_SCA_IFSIZEV>};
-  t[0x63] = {.counter = &C::LIBCAL_count, .source = Src<BGL_LIBRARY_CALL, Put_SCA_LIBRARY_CALL>};
-  t[0x68] = {.counter = &C::TMAPLS_count};
-  t[0x73] = {.counter = &C::IFINBP_count, .field = s16, .label = jump,
+  t[0x63] = {.source = Src<BGL_LIBRARY_CALL, Put_SCA_LIBRARY_CALL>};
+  t[0x73] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_IFINBOXP, Put_SCA_IFINBOXP>};
   // A layer call leaves its target behind like every other call.
-  t[0x74] = {.counter = &C::ADDCAT_count, .field = s16, .label = jump,
+  t[0x74] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_ADDCAT, Put_SCA_ADDCAT>};
-  t[0x76] = {.counter = &C::BGL_count, .nesting = Nesting::open,
+  t[0x76] = {.nesting = Nesting::open,
              .source = Src<BGL_BGL, Put_SCA_BGL>};
-  t[0x77] = {.counter = &C::SCALEA_count, .field = s16, .label = jump, .relocated = true,
+  t[0x77] = {.field = s16, .label = jump, .relocated = true,
              .effect = Scale_AGL, .source = SrcAt<BGL_SCALE_AGL, Put_SCA_SCALE_AGL>};
-  t[0x7A] = {.counter = &C::GFAT_count, .check = Check_GFACET_TMAP, .effect = Facet,
+  t[0x7A] = {.check = Check_GFACET_TMAP, .effect = Facet,
              .source = SrcList<BGL_GFACET_TMAP, Get_BGL_GFACET_TMAP, Put_SCA_GFACET_TMAP>,
              .length = Facet_TMAP_Length};
-  t[0x7D] = {.counter = &C::PERSP_count, .source = Src<BGL_PERSPECTIVE, Put_SCA_PERSPECTIVE>};
-  t[0x7E] = {.counter = &C::SETWDG_count, .source = Src<BGL_SETWRD_GLOBAL, Put_SCA_SETWRD_GLOBAL>};
-  t[0x81] = {.counter = &C::OBSL81_count, .source = SrcObsolete0x81};
-  t[0x88] = {.counter = &C::JUMP32_count, .field = s32, .label = jump, .relocated = true,
+  t[0x7D] = {.source = Src<BGL_PERSPECTIVE, Put_SCA_PERSPECTIVE>};
+  t[0x7E] = {.source = Src<BGL_SETWRD_GLOBAL, Put_SCA_SETWRD_GLOBAL>};
+  t[0x81] = {.source = SrcObsolete0x81};
+  t[0x88] = {.field = s32, .label = jump, .relocated = true,
              .source = SrcAt<BGL_JUMP32, Put_SCA_JUMP32>};
 
   // FS2000 group.
-  t[0x01] = {.counter = &C::TT_count, .check = Check_Translation, .effect = Translation,
+  t[0x01] = {.check = Check_Translation, .effect = Translation,
              .source = SrcTranslation, .length = Translation_Length};
-  t[0x03] = {.counter = &C::RT_count, .check = Check_Rotation, .effect = Rotation,
+  t[0x03] = {.check = Check_Rotation, .effect = Rotation,
              .source = SrcRotation, .length = Rotation_Length};
-  t[0x89] = {.counter = &C::VBAS32_count, .field = s32, .label = Label::jump_if_positive,
+  t[0x89] = {.field = s32, .label = Label::jump_if_positive,
              .relocated = true, .effect = Hook_VAR_BASE32,
              .source = SrcAt<BGL_VAR_BASE32, Put_SCA_VAR_BASE32>};
-  t[0x8A] = {.counter = &C::CALL32_count, .field = s32, .label = call, .relocated = true,
+  t[0x8A] = {.field = s32, .label = call, .relocated = true,
              .effect = Call32, .source = SrcAt<BGL_CALL32, Put_SCA_CALL32>};
-  t[0x8E] = {.counter = &C::VM_count, .field = s16, .relocated = true,
+  t[0x8E] = {.field = s16, .relocated = true,
              .source = Src<BGL_VFILE_MARKER, Put_SCA_VFILE_MARKER>};
-  t[0x8F] = {.counter = &C::ALPHA_count, .source = Src<BGL_ALPHA, Put_SCA_ALPHA>};
-  t[0x93] = {.counter = &C::RESV93_count, .source = Src<RESERVED_0x93, Put_SCA_RESV0x93>};
-  t[0x96] = {.counter = &C::CSTART_count, .field = u16, .label = jump, .relocated = true,
+  t[0x8F] = {.source = Src<BGL_ALPHA, Put_SCA_ALPHA>};
+  t[0x93] = {.source = Src<RESERVED_0x93, Put_SCA_RESV0x93>};
+  t[0x96] = {.field = u16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_CRASH_START, Put_SCA_CRASH_START>};
-  t[0x97] = {.counter = &C::CSPHER_count, .field = s16, .label = jump,
+  t[0x97] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_CRASH_SPHERE, Put_SCA_CRASH_SPHERE>};
-  t[0x98] = {.counter = &C::CSBOX_count, .field = s16, .label = jump,
+  t[0x98] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_CRASH_BOX, Put_SCA_CRASH_BOX>};
-  t[0x99] = {.counter = &C::SETC_count, .source = SrcAt<BGL_SET_CRASH, Put_SCA_SET_CRASH>};
-  t[0x9E] = {.counter = &C::INTERP_count, .field = s32, .label = jump, .relocated = true,
+  t[0x99] = {.source = SrcAt<BGL_SET_CRASH, Put_SCA_SET_CRASH>};
+  t[0x9E] = {.field = s32, .label = jump, .relocated = true,
              .source = SrcVariable<BGL_INTERPOLATE, &BGL_INTERPOLATE::vinput, Put_SCA_INTERPOLATE>};
-  t[0x9F] = {.counter = &C::OVERRI_count, .source = Src<BGL_OVERRIDE, Put_SCA_OVERRIDE>};
-  t[0xA7] = {.counter = &C::SPVICA_count, .field = s16, .label = jump,
+  t[0x9F] = {.source = Src<BGL_OVERRIDE, Put_SCA_OVERRIDE>};
+  t[0xA7] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_SPRITE_VICALL, Put_SCA_SPRITE_VICALL>};
-  t[0xA9] = {.counter = &C::IFINIB_count, .field = s16, .label = jump,
+  t[0xA9] = {.field = s16, .label = jump,
              .source = SrcAt<BGL_IFIN_INSTANCED_BOX_PLANE, Put_SCA_IFIN_INSTANCED_BOX_PLANE>};
-  t[0xAA] = {.counter = &C::NRUNWY_count, .length = NEW_RUNWAY_Length};
-  t[0xAC] = {.counter = &C::ZBIAS_count, .source = Src<BGL_ZBIAS, Put_SCA_ZBIAS>};
-  t[0xAD] = {.counter = &C::ANIM_count, .nesting = Nesting::open, .effect = Animate,
+  t[0xAA] = {.length = NEW_RUNWAY_Length};
+  t[0xAC] = {.source = Src<BGL_ZBIAS, Put_SCA_ZBIAS>};
+  t[0xAD] = {.nesting = Nesting::open, .effect = Animate,
              .source = SrcAnimate};
-  t[0xAE] = {.counter = &C::TE_count, .nesting = Nesting::close_transform, .effect = Transform_End,
+  t[0xAE] = {.nesting = Nesting::close_transform, .effect = Transform_End,
              .source = Src<BGL_TRANSFORM_END, Put_SCA_TRANSFORM_END>};
-  t[0xAF] = {.counter = &C::TM_count, .nesting = Nesting::open, .effect = Transform_Matrix,
+  t[0xAF] = {.nesting = Nesting::open, .effect = Transform_Matrix,
              .source = Src<BGL_TRANSFORM_MATRIX, Put_SCA_TRANSFORM_MATRIX>};
-  t[0xB2] = {.counter = &C::LIGHT_count, .effect = Light, .source = Src<BGL_LIGHT, Put_SCA_LIGHT>};
-  t[0xB3] = {.counter = &C::IFINF1_count, .field = s32, .label = jump, .relocated = true,
+  t[0xB2] = {.effect = Light, .source = Src<BGL_LIGHT, Put_SCA_LIGHT>};
+  t[0xB3] = {.field = s32, .label = jump, .relocated = true,
              .source = SrcVariable<BGL_IFINF1, &BGL_IFINF1::varsID, Put_SCA_IFINF1>};
 
   // FS2002 group.
-  t[0xB4] = {.counter = &C::TS_count, .source = Src<BGL_TEXTURE_SIZE, Put_SCA_TEXTURE_SIZE>};
-  t[0xB5] = {.counter = &C::VL_count, .before = Vertex_List, .effect = Vertex_List_Position,
+  t[0xB4] = {.source = Src<BGL_TEXTURE_SIZE, Put_SCA_TEXTURE_SIZE>};
+  t[0xB5] = {.before = Vertex_List, .effect = Vertex_List_Position,
              .source = SrcVertexList, .length = Vertex_List_Length};
-  t[0xB6] = {.counter = &C::ML_count, .before = Material_List, .effect = Material_List_Position,
+  t[0xB6] = {.before = Material_List, .effect = Material_List_Position,
              .source = SrcMaterialList, .length = Material_List_Length};
-  t[0xB7] = {.counter = &C::TL_count, .before = Texture_List, .effect = Texture_List_Position,
+  t[0xB7] = {.before = Texture_List, .effect = Texture_List_Position,
              .source = SrcList<BGL_TEXTURE_LIST, Get_BGL_TEXTURE_LIST, Put_SCA_TEXTURE_LIST>,
              .length = Texture_List_Length};
-  t[0xB8] = {.counter = &C::SM_count, .effect = Set_Material,
+  t[0xB8] = {.effect = Set_Material,
              .source = Src<BGL_SET_MATERIAL, Put_SCA_SET_MATERIAL>};
-  t[0xB9] = {.counter = &C::DTL_count, .before = Draw_List_Part,
+  t[0xB9] = {.before = Draw_List_Part,
              .effect = Draw_List_Position<&BGL_PART_FPos::DTLFPos>, .source = SrcTriangles,
              .length = Triangle_List_Length, .after = Make_Draw_List_Part};
-  t[0xBA] = {.counter = &C::DLL_count, .before = Draw_List_Part,
+  t[0xBA] = {.before = Draw_List_Part,
              .effect = Draw_List_Position<&BGL_PART_FPos::DLLFPos>, .source = SrcLines,
              .length = Line_List_Length, .after = Make_Draw_List_Part};
-  t[0xBB] = {.counter = &C::DPL_count, .before = Draw_List_Part,
+  t[0xBB] = {.before = Draw_List_Part,
              .effect = Draw_List_Position<&BGL_PART_FPos::DPLFPos>, .source = SrcPoints,
              .length = Point_List_Length, .after = Make_Draw_List_Part};
-  t[0xBC] = {.counter = &C::BGN_count, .nesting = Nesting::reset, .before = Begin,
+  t[0xBC] = {.nesting = Nesting::reset, .before = Begin,
              .effect = Hook_BEGIN, .source = Src<BGL_BEGIN, Put_SCA_BEGIN>};
-  t[0xBD] = {.counter = &C::END_count, .source = Src<BGL_END, Put_SCA_END>};
+  t[0xBD] = {.source = Src<BGL_END, Put_SCA_END>};
 
   // FS2004 group: each record is a range the MD8 conversion removes.
-  t[0xB1] = {.counter = &C::BGLxB1_count, .source = Src<BGL_0xB1, Put_SCA_0xB1>,
+  t[0xB1] = {.source = Src<BGL_0xB1, Put_SCA_0xB1>,
              .after = FS9_Record};
   t[0xBF] = {.handle = Handle_0xBF};
-  t[0xC0] = {.counter = &C::BGLxC0_count, .source = Src<BGL_0xC0, Put_SCA_0xC0>,
+  t[0xC0] = {.source = Src<BGL_0xC0, Put_SCA_0xC0>,
              .after = FS9_Record};
-  t[0xC1] = {.counter = &C::BGLxC1_count, .source = Src<BGL_0xC1, Put_SCA_0xC1>,
+  t[0xC1] = {.source = Src<BGL_0xC1, Put_SCA_0xC1>,
              .after = FS9_Record};
-  t[0xC2] = {.counter = &C::BGLxC2_count, .source = Src<BGL_0xC2, Put_SCA_0xC2>,
+  t[0xC2] = {.source = Src<BGL_0xC2, Put_SCA_0xC2>,
              .after = FS9_Record};
+  // Every opcode of the list counts in its own counter.
+#define BGL_OPCODE(o, n, ...) t[o].counter = &C::n;
+#define BGL_UNLISTED BGL_OPCODE
+#define BGL_BARE BGL_OPCODE
+#define BGL_TABLE(id, o, n, ...) t[o].counter = &C::n;
+#include "bgl/BGLOpcodes.def"
+  tables.obsolete_0x4A.counter = &C::OBSL4A_count;
   return tables;
 }
 // clang-format on

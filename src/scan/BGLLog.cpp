@@ -17,28 +17,14 @@ namespace {
 
 using C = BGL_count_regs;
 
-// The counters of the summary rows, in the order of the name table.
+// The counters of the summary rows, in the order of the name table (the opcode list's).
 constexpr std::array<BGL_counter, bgl_str_count> kSummaryCounters = {
-    &C::FH_count,     &C::FLR_count,    &C::FRH_count,    &C::FLI_count,    &C::FLH_count,
-    &C::EOF_count,    &C::NOOP_count,   &C::SURFAC_count, &C::SPNT_count,   &C::CPNT_count,
-    &C::JUMP_count,   &C::STRRES_count, &C::CNTRES_count, &C::SCOLOR_count, &C::TEXT_count,
-    &C::RL_count,     &C::HAZE_count,   &C::FAT_count,    &C::IFIN3_count,  &C::RETURN_count,
-    &C::CALL_count,   &C::IFIN1_count,  &C::SPLANE_count, &C::GRL_count,    &C::GFA_count,
-    &C::SCOL_count,   &C::LCOL_count,   &C::SCALE_count,  &C::RESROW_count, &C::ADDOBJ_count,
-    &C::INSTAN_count, &C::SSCALE_count, &C::POINT_count,  &C::CONCAV_count, &C::IFMSK_count,
-    &C::VPOS_count,   &C::VINS_count,   &C::FA_count,     &C::SHCALL_count, &C::SVPOS_count,
-    &C::SVICA_count,  &C::TEXT2_count,  &C::PV_count,     &C::LLVICA_count, &C::MOVL2G_count,
-    &C::MOVG2L_count, &C::GCOL_count,   &C::NWLCOL_count, &C::NWSCOL_count, nullptr,
-    &C::WE_count,     &C::SW_count,     &C::IFSIZV_count, &C::LIBCAL_count, &C::TMAPLS_count,
-    &C::IFINBP_count, &C::ADDCAT_count, &C::BGL_count,    &C::SCALEA_count, &C::GFAT_count,
-    &C::PERSP_count,  &C::OBSL81_count, &C::JUMP32_count, &C::VBAS32_count, &C::CALL32_count,
-    &C::VM_count,     &C::ALPHA_count,  &C::RESV93_count, &C::CSTART_count, &C::CSPHER_count,
-    &C::CSBOX_count,  &C::IT_count,     &C::INTERP_count, &C::OVERRI_count, &C::SPVICA_count,
-    &C::IFINIB_count, &C::NRUNWY_count, &C::ZBIAS_count,  &C::TT_count,     &C::RT_count,
-    &C::ANIM_count,   &C::TE_count,     &C::TM_count,     &C::LIGHT_count,  &C::IFINF1_count,
-    &C::TS_count,     &C::VL_count,     &C::ML_count,     &C::TL_count,     &C::SM_count,
-    &C::DTL_count,    &C::DLL_count,    &C::DPL_count,    &C::BGN_count,    &C::END_count,
-    &C::BGLxB1_count, &C::BGLxBF_count, &C::BGLxC0_count, &C::BGLxC1_count, &C::BGLxC2_count,
+#define BGL_HEADER(id, counter, ...) &C::counter,
+#define BGL_OPCODE(o, counter, ...) &C::counter,
+#define BGL_UNLISTED(...) nullptr,
+#define BGL_TABLE(id, o, counter, ...) &C::counter,
+#define BGL_ITABLE(id, counter, ...) &C::counter,
+#include "bgl/BGLOpcodes.def"
 };
 
 constexpr std::string_view kInvalidText = "Invalid BGL Opcodes (0x";

@@ -68,30 +68,17 @@ struct BOF_regs {
   uint16_t max_xRES_count = 0;  // largest line-point count of a part
 };
 
-// The occurrence counters of one scan. They saturate at 65535.
+// The occurrence counters of one scan, one per line of the opcode list. They saturate at
+// 65535.
 struct BGL_count_regs {
-  uint16_t GSURF_count = 0, LLVICA_count = 0, FH_count = 0, FLR_count = 0, FRH_count = 0,
-           FLI_count = 0, FLH_count = 0, IT_count = 0, EOF_count = 0, NOOP_count = 0,
-           SURFAC_count = 0, SPNT_count = 0, CPNT_count = 0, CLOSUR_count = 0, JUMP_count = 0,
-           STRRES_count = 0, CNTRES_count = 0, SCOLOR_count = 0, TEXT_count = 0, RL_count = 0,
-           HAZE_count = 0, RETURN_count = 0, FAT_count = 0, CALL_count = 0, IFIN1_count = 0,
-           SPLANE_count = 0, SETWRD_count = 0, GRL_count = 0, IFIN3_count = 0, GFA_count = 0,
-           SCOL_count = 0, LCOL_count = 0, SCALE_count = 0, RESROW_count = 0, ADDOBJ_count = 0,
-           INSTAN_count = 0, SSCALE_count = 0, POINT_count = 0, CONCAV_count = 0, IFMSK_count = 0,
-           VPOS_count = 0, VINS_count = 0, FA_count = 0, POS_count = 0, SHCALL_count = 0,
-           SVPOS_count = 0, SVICA_count = 0, TEXT2_count = 0, PV_count = 0, OBSL4A_count = 0,
-           MOVL2G_count = 0, MOVG2L_count = 0, GCOL_count = 0, NWLCOL_count = 0, NWSCOL_count = 0,
-           WE_count = 0, SURFTP_count = 0, SW_count = 0, IFSIZV_count = 0, LIBCAL_count = 0,
-           TMAPLS_count = 0, IFINBP_count = 0, ADDCAT_count = 0, BGL_count = 0, SCALEA_count = 0,
-           GFAT_count = 0, PERSP_count = 0, SETWDG_count = 0, OBSL81_count = 0, JUMP32_count = 0,
-           VBAS32_count = 0, CALL32_count = 0, VM_count = 0, ALPHA_count = 0, RESV93_count = 0,
-           CSTART_count = 0, CSPHER_count = 0, CSBOX_count = 0, SETC_count = 0, INTERP_count = 0,
-           OVERRI_count = 0, SPVICA_count = 0, IFINIB_count = 0, NRUNWY_count = 0, ZBIAS_count = 0,
-           ANIM_count = 0, TT_count = 0, RT_count = 0, TE_count = 0, TM_count = 0, LIGHT_count = 0,
-           IFINF1_count = 0, TS_count = 0, VL_count = 0, ML_count = 0, TL_count = 0, SM_count = 0,
-           DTL_count = 0, DLL_count = 0, DPL_count = 0, BGN_count = 0, END_count = 0,
-           BGLxB1_count = 0, BGLxBF_count = 0, BGLxC0_count = 0, BGLxC1_count = 0, BGLxC2_count = 0,
-           INVALID_count = 0, UNKNOWN_count = 0;
+#define BGL_HEADER(id, counter, ...) uint16_t counter = 0;
+#define BGL_OPCODE(o, counter, ...) uint16_t counter = 0;
+#define BGL_UNLISTED BGL_OPCODE
+#define BGL_BARE BGL_OPCODE
+#define BGL_TABLE(id, o, counter, ...) uint16_t counter = 0;
+#define BGL_ITABLE(id, counter, ...) uint16_t counter = 0;
+#define BGL_COUNTER(counter) uint16_t counter = 0;
+#include "bgl/BGLOpcodes.def"
 };
 using BGL_counter = uint16_t BGL_count_regs::*;
 
