@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "ScanHarness.h"
+#include "harness/ScanHarness.h"
 #include "builder/Large.h"
 
 namespace {

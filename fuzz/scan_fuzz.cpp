@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ScanHarness.h"
+#include "harness/ScanHarness.h"
 
 namespace {
 

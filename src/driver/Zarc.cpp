@@ -473,8 +473,9 @@ int Finish() {
   return status;
 }
 
-// Every module back to its state at program start, in the order the modules start.
-void ResetModules() {
+}  // namespace
+
+void Reset_Run() {
   Reset_Systems();
   Reset_OS();
   Reset_Timer();
@@ -489,6 +490,8 @@ void ResetModules() {
   Reset_BGLObj();
   Reset_Zarc();
 }
+
+namespace {
 
 // The main sequence, once the INI file has been read and the banner written. False when the
 // run stopped on a missing file.
@@ -561,7 +564,7 @@ bool MainSequence(const std::vector<std::string>& params) {
 }  // namespace
 
 int ZarcRun(const std::vector<std::string>& params) {
-  ResetModules();
+  Reset_Run();
   if (!Start_BGLINI()) return Finish();
   // The source and drawing writers take their number format from the settings.
   Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),

@@ -37,6 +37,12 @@ struct CommandLine {
 CommandLine& Cmd();
 void Reset_Zarc();
 
+// Every module back to its state at program start, in the order the modules start: the run
+// state, the settings and lists, the object table and edit lists, the last walk and its open
+// files. The one reset of a run: the driver calls it, and so do the tests, the benchmarks and
+// the fuzz targets that run the program's steps in-process.
+void Reset_Run();
+
 // Collects the characters that follow a "/" in s into option; count is how many there were.
 void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count);
 

@@ -9,10 +9,20 @@
 
 namespace zarc {
 
-TextFile& ScaF() {
-  static TextFile file;
+namespace {
+TextFile*& Bound_ScaF() {
+  static TextFile* file = nullptr;
   return file;
 }
+}  // namespace
+
+TextFile& ScaF() {
+  static TextFile idle;
+  TextFile* file = Bound_ScaF();
+  return file != nullptr ? *file : idle;
+}
+
+void Bind_ScaF(TextFile* file) { Bound_ScaF() = file; }
 
 uint16_t SCA_FSVer(uint16_t FSVer) {
   static constexpr uint16_t values[8] = {0x800, 0x610, 0x50, 0x650, 0x700, 0x732, 0x800, 0x800};
@@ -132,6 +142,9 @@ void Put_SCA_0xC0(TextFile&, const BGL_0xC0&) {}
 void Put_SCA_0xC1(TextFile&, const BGL_0xC1&) {}
 void Put_SCA_0xC2(TextFile&, const BGL_0xC2&) {}
 
-void Reset_BGLSca() { ScaF().Close(); }
+void Reset_BGLSca() {
+  ScaF().Close();
+  Bind_ScaF(nullptr);
+}
 
 }  // namespace zarc

@@ -17,6 +17,9 @@
 namespace zarc {
 
 TextFile& ScaF();  // the source file of the running scan
+// The scan hands its walk's source file to the writers for the length of the walk (nullptr
+// after it); outside a walk ScaF is a closed file that takes no text.
+void Bind_ScaF(TextFile* file);
 
 // ---- Document frame ---------------------------------------------------------------------------
 void Put_SCA_Header(TextFile& F);

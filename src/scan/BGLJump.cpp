@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/OS.h"
+#include "scan/BGLScan.h"
 
 namespace zarc {
 
@@ -86,18 +87,9 @@ int64_t FindWord(std::string_view path, const opcode_set& set, int64_t start, in
 
 }  // namespace
 
-JUMP_regs& FS9_jump() {
-  static JUMP_regs l;
-  return l;
-}
-JUMP_regs& MDT_jump() {
-  static JUMP_regs l;
-  return l;
-}
-JUMP_regs& MDR_jump() {
-  static JUMP_regs l;
-  return l;
-}
+JUMP_regs& FS9_jump() { return Scan_Run().FS9_jump; }
+JUMP_regs& MDT_jump() { return Scan_Run().MDT_jump; }
+JUMP_regs& MDR_jump() { return Scan_Run().MDR_jump; }
 
 void GetMem_JUMP_regs(JUMP_regs& list) {
   FreeMem_JUMP_regs(list);

@@ -1,4 +1,5 @@
 #include "scan/BGLLog.h"
+#include "scan/BGLScan.h"
 
 #include <algorithm>
 #include <array>
@@ -100,10 +101,7 @@ void Problem(std::string_view kind, std::string_view hex, int32_t pos) {
 
 }  // namespace
 
-TextFile& LogF() {
-  static TextFile file;
-  return file;
-}
+TextFile& LogF() { return Current_Scan().log; }
 
 std::string Log_Indent() { return std::string(Indent()); }
 

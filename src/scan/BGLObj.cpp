@@ -38,12 +38,6 @@ int32_t ClampPos(int64_t p) {
   return int32_t(std::clamp<int64_t>(p, std::numeric_limits<int32_t>::min(), kInt32Max));
 }
 
-// The furthest forward jump target of the first scan; the MD8 second scan goes on with it.
-int32_t& JumpEnd() {
-  static int32_t v = 0;
-  return v;
-}
-
 bool FirstScan() {
   const RunState& r = Run();
   return !(r.Md8FileWrite || r.MdtFileWrite || r.MdrFileWrite);
@@ -227,8 +221,6 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   s.first_scan = FirstScan();
   run.nest_index = 0;
   bof = {};
-  BGL_count() = {};
-  if (!run.Md8FileWrite) JumpEnd() = 0;
   GetMem_LABEL(s.call_labels);
   GetMem_LABEL(s.jump_labels);
   GetMem_LABEL(s.library_labels);
@@ -240,13 +232,14 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   run.LogPath = FExt(s.path, ".LOG", true);
   // The scan never writes its input: a log or source file that would be the scanned file
   // itself is not written.
-  if (!SameFile(run.LogPath, s.path)) LogF().Create(run.LogPath);
+  if (!SameFile(run.LogPath, s.path)) s.log.Create(run.LogPath);
   Put_Log_Header(s.path);
   LogF().WriteLn(std::string(bgl_starting_str) + std::string(bgl_found_at_str) +
                  Hex(regs.BGL_start));
   s.source = run.ScaFileOutput && !SameFile(run.ScaPath, s.path);
+  Bind_ScaF(&s.sca);
   if (s.source) {
-    TextFile& sca = ScaF();
+    TextFile& sca = s.sca;
     sca.Create(run.ScaPath);
     Put_SCA_Header(sca);
     Put_DICT_SECTION(sca, regs.DICT_length, regs.DICT);
@@ -259,22 +252,21 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
     s.pos = regs.BGL_start;
     if (s.source) Put_SCA_AREA_HEADER(ScaF());
   }
-  if (!run.Md8FileWrite &&
-      (regs.FSVer == fs_FS90 || (regs.DSVer != ds_FSDS2 && regs.DSVer != ds_gmax))) {
-    JumpEnd() = BGL_JUMP_End(s.path, s.pos);
+  // The second scan walks the same file from the same start, so it finds the same end.
+  if (regs.FSVer == fs_FS90 || (regs.DSVer != ds_FSDS2 && regs.DSVer != ds_gmax)) {
+    s.jump_end = BGL_JUMP_End(s.path, s.pos);
   }
-  s.jump_end = JumpEnd();
   Classify(s);
 }
 
 void End_Walk(Scan& s, BOF_regs& bof) {
   const mdl_registers& regs = mdl_regs();
-  const BGL_count_regs& c = BGL_count();
-  TextFile& log = LogF();
+  const BGL_count_regs& c = s.counts;
+  TextFile& log = s.log;
   log.WriteLn(std::string(bgl_ending_str) + std::string(bgl_found_at_str) + Hex(regs.BGL_end));
   Put_Count_Summary(log, 0, c);
   if (s.source) {
-    TextFile& sca = ScaF();
+    TextFile& sca = s.sca;
     if (c.FLH_count > 0) {
       Put_SCA_ENDOBJ(sca);
     } else {
@@ -283,8 +275,9 @@ void End_Walk(Scan& s, BOF_regs& bof) {
     Put_Count_Summary(sca, 1, c);
     Put_Animate_key_list(sca, AKL());
     Put_Library_list(sca);
-    sca.Close();
   }
+  s.sca.Close();
+  Bind_ScaF(nullptr);
   log.Close();
   if (BGL_MODEL_FPos* object = Current_Object(s)) {
     object->part_count = std::min(s.part_index, MaxPartCount);
@@ -296,49 +289,33 @@ void End_Walk(Scan& s, BOF_regs& bof) {
   FreeMem_LABEL(s.jump_labels);
   FreeMem_LABEL(s.library_labels);
   FreeMem_LABEL(s.area_labels);
+  s.bof = nullptr;  // the table may be the caller's own, not kept
 }
 
 }  // namespace
 
 // ---- Module state -------------------------------------------------------------------------------
 
-BOF_regs& BOF() {
-  static BOF_regs bof;
-  return bof;
-}
-
-BGL_count_regs& BGL_count() {
-  static BGL_count_regs counts;
-  return counts;
-}
-
-BGL_SUPER_SCALE& BGL_SCALE() {
-  static BGL_SUPER_SCALE scale;
+BGL_SUPER_SCALE BOF_scan_state::Default_Scale() {
+  BGL_SUPER_SCALE scale;
+  scale.super_scale = BGL_SCALE_SUPER_SCALE(65536);
   return scale;
 }
 
-BGL_VERTEX_LIST& Current_VERTEX_LIST() {
-  static BGL_VERTEX_LIST list;
-  return list;
+BOF_run_state& Scan_Run() {
+  static BOF_run_state state;
+  return state;
 }
 
-BGL_MATERIAL_LIST& Current_MATERIAL_LIST() {
-  static BGL_MATERIAL_LIST list;
-  return list;
-}
+BOF_regs& BOF() { return Scan_Run().bof; }
+BGL_count_regs& BGL_count() { return Current_Scan().counts; }
+BGL_SUPER_SCALE& BGL_SCALE() { return Current_Scan().scale; }
+BGL_VERTEX_LIST& Current_VERTEX_LIST() { return Current_Scan().vertex_list; }
+BGL_MATERIAL_LIST& Current_MATERIAL_LIST() { return Current_Scan().material_list; }
 
 void Reset_BGLObj() {
-  BOF() = {};
-  BGL_count() = {};
-  BGL_SCALE() = {};
-  BGL_SCALE().super_scale = BGL_SCALE_SUPER_SCALE(65536);
-  Current_VERTEX_LIST() = {};
-  Current_MATERIAL_LIST() = {};
-  JumpEnd() = 0;
-  LogF().Close();
-  // The source writer's lists are filled by the scan only.
-  Reset_BGLSca();
-  Reset_BGLAnim();
+  Bind_ScaF(nullptr);
+  Scan_Run() = {};  // closes the files of a walk that was cut short
 }
 
 // ---- The scan -----------------------------------------------------------------------------------
@@ -350,7 +327,11 @@ void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
     Run().exit_status = 1;
     return;
   }
-  Scan s;
+  // A fresh walk state; the one of the walk before is released here.
+  std::unique_ptr<Scan>& walk = Scan_Run().walk;
+  walk.reset();
+  walk = std::make_unique<Scan>();
+  Scan& s = *walk;
   s.path.assign(path);
   Start_Walk(s, bof);
   // A start outside the file has nothing to walk; every step moves pos forward, so the walk

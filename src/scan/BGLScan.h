@@ -3,9 +3,11 @@
 // (BGLHook.cpp); nothing outside the scan needs it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/OS.h"
 #include "bgl/BGLClass.h"
 #include "bgl/BGLFS60.h"
 #include "bgl/BGLFS70.h"
@@ -16,6 +18,10 @@
 
 namespace zarc {
 
+// Everything one walk holds. Each walk starts from a fresh state, so that a second scan or a
+// check scan in the same run sees nothing of the walks before it; what a walk builds up (its
+// counters, the lists and the scale in force at its end) stays readable after it, for the
+// outputs, until the next walk starts.
 struct BOF_scan_state {
   std::string path;  // the scanned file; every record is read from it
   int32_t file_size = 0;
@@ -46,8 +52,31 @@ struct BOF_scan_state {
   int32_t material_in_force = 0;  // the last BGL_SET_MATERIAL since the last BGL_BEGIN
   JumpSearch table_end_search;    // the interpolation-table probe
   JumpSearch vertex_list_search;  // the end of a 0xBF record
+
+  BGL_count_regs counts;              // BGL_count()
+  BGL_SUPER_SCALE scale = Default_Scale();  // BGL_SCALE()
+  BGL_VERTEX_LIST vertex_list;        // Current_VERTEX_LIST()
+  BGL_MATERIAL_LIST material_list;    // Current_MATERIAL_LIST()
+  TextFile log;                       // LogF()
+  TextFile sca;                       // ScaF()
+
+  // The scale at the start of every walk: super_scale 16, that of an object scale of 65536.
+  static BGL_SUPER_SCALE Default_Scale();
 };
 using Scan = BOF_scan_state;
+
+// What the scan keeps for the whole run: the object table of the model, the edit lists of the
+// converters, and the walk that runs or ran last. Reset_BGLObj empties it.
+struct BOF_run_state {
+  BOF_regs bof;         // BOF()
+  JUMP_regs FS9_jump;   // FS9_jump()
+  JUMP_regs MDT_jump;   // MDT_jump()
+  JUMP_regs MDR_jump;   // MDR_jump()
+  std::unique_ptr<BOF_scan_state> walk = std::make_unique<BOF_scan_state>();
+};
+BOF_run_state& Scan_Run();
+// The walk that runs, or the last one (a fresh state before the first).
+inline Scan& Current_Scan() { return *Scan_Run().walk; }
 
 // ---- Handler descriptions ----------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "base/OS.h"
 #include "builder/Builder.h"
 #include "config/BGLINI.h"
+#include "driver/Zarc.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
 #include "sca/BGLLib.h"
@@ -32,16 +33,9 @@ struct Regs {
 class ScanFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunState();
-    mdl_regs() = {};
-    mdl_ini() = {};
+    Reset_Run();
     mdl_ini().ACI_Warning = 7;
     mdl_ini().ACI_Transparent = 250;
-    Reset_BGLObj();
-    Reset_BGLJump();
-    Reset_BGLLib();
-    Reset_BGLAnim();
-    Reset_BGLSca();
     SetConsole(&console_);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
 // One identification and scan of a file in-process, as the run driver runs them, with the
-// console discarded, the pause skipped and a fresh run state. Shared by the fuzz target and
-// the benchmarks.
+// console discarded, the pause skipped and a fresh run state (the driver's own reset).
+// Shared by the fuzz target and the benchmarks.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -35,20 +35,6 @@ inline Companions& TheCompanions() {
   return c;
 }
 
-// The state of every module, as the run driver resets it at the start of a run.
-inline void ResetModules() {
-  ResetRunState();
-  CloseAllFiles();
-  ClearWriteFailures();
-  Reset_BGLINI();
-  Reset_BGLParam();
-  mdl_regs() = {};
-  Reset_BGLJump();
-  Reset_BGLLib();
-  Reset_BGLObj();
-  Reset_Zarc();
-}
-
 // Once per process: console discarded, pauses skipped, and the companion files of data_dir
 // (the INI file and the DICT GUID list the program ships) read as a run reads them.
 inline void SetUpProcess(const std::string& data_dir) {
@@ -56,7 +42,7 @@ inline void SetUpProcess(const std::string& data_dir) {
   SetConsole(&console);
   SetPauseHook([](unsigned) {});
   SetProgramDir(data_dir);
-  ResetModules();
+  Reset_Run();
   if (Start_BGLINI()) {
     Get_DICT_data(mdl_ini().ZarcPath + std::string(DictFilStr) + std::string(TxtExtStr),
                   mdl_DICT());
@@ -73,7 +59,7 @@ struct ScanOptions {
 // Identification and the first scan of path; the log (and source) are written beside it.
 // Every file the run opened is closed afterwards, so the next call reads its input afresh.
 inline void IdentifyAndScan(const std::string& path, const ScanOptions& options) {
-  ResetModules();
+  Reset_Run();
   mdl_ini() = TheCompanions().ini;
   mdl_DICT() = TheCompanions().dict;
   Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
