@@ -45,6 +45,8 @@ struct BGL_PART_FPos {
   FPos_list xFAxFPos;     // drawing records (facets, points, lines, lights) of a classic part
   uint8_t DrawType = obj_triangle;  // kind of the last drawing record recorded
   uint8_t Color = 0;                // AutoCAD colour index
+  bool ARGBSet = false;             // Color came from the ARGB colour below
+  int32_t ARGB = 0;                 // a classic colour record's or a light's colour
 };
 
 // One object. Part j (1-based) is PART[j - 1]; PART holds at least part_count parts.

@@ -1,0 +1,250 @@
+#include "scan/BGLGeom.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/BGLCode.h"
+
+namespace zarc {
+
+namespace {
+
+constexpr uint32_t kMaxParts = 0xFFFF;
+
+struct PartRef {
+  uint16_t object = 0, part = 0;
+};
+
+uint16_t Object_Count(const BOF_regs& bof) {
+  return uint16_t(std::min<size_t>(bof.object_count, bof.BOF.size()));
+}
+
+// The lookup of the placement chains, built once per model: the first part whose CALL32
+// calls each label.
+class CallIndex {
+ public:
+  explicit CallIndex(const BOF_regs& bof) {
+    for (uint16_t b = 1; b <= Object_Count(bof); ++b) {
+      for (uint16_t k = 1; k <= BOF_Part_Count(bof, b); ++k) {
+        const BGL_PART_FPos& p = bof.BOF[b - 1].PART[k - 1];
+        for (int32_t child : p.CALL32Child) caller_.try_emplace(child, PartRef{b, k});
+      }
+    }
+  }
+  // The part that calls the code at label; false when no part does.
+  bool Caller(int32_t label, PartRef& ref) const {
+    auto it = caller_.find(label);
+    if (it == caller_.end()) return false;
+    ref = it->second;
+    return true;
+  }
+
+ private:
+  std::unordered_map<int32_t, PartRef> caller_;
+};
+
+void Read_Link(std::string_view path, const BGL_PART_FPos& p, GeomLink& link) {
+  Zero_BGL_ANIMATE(link.animate);
+  Zero_BGL_TRANSFORM_MATRIX(link.matrix);
+  const int32_t animate = p.ATTFPos > 0 ? p.ATTFPos : p.ARTFPos;
+  if (animate > 0) {
+    Get_BGL_ANIMATE(path, link.animate, animate);
+    link.has_animate = true;
+  }
+  if (p.TTFPos > 0) {
+    Translation_Table t;
+    Get_Translation_Table(path, t, p.TTFPos);
+    if (!t.entry.empty()) link.translation = t.entry.front();
+    link.has_translation = true;
+  }
+  if (p.RTFPos > 0) {
+    Rotation_Table t;
+    Get_Rotation_Table(path, t, p.RTFPos);
+    if (!t.entry.empty()) link.rotation = t.entry.front();
+    link.has_rotation = true;
+  }
+  if (p.TMFPos > 0) {
+    Get_BGL_TRANSFORM_MATRIX(path, link.matrix, p.TMFPos);
+    link.has_matrix = true;
+  }
+}
+
+// The part itself supplies the first records, so that parts sharing a label (or having none)
+// keep their own; then each caller up the chain, until a part no CALL32 reaches or one met
+// before (parts that call each other).
+void Build_Placement(std::string_view path, const BOF_regs& bof, const CallIndex& calls,
+                     PartRef start, GeomPlacement& placement) {
+  placement = {};
+  Zero_BGL_TRANSFORM_MATRIX(placement.matrix);
+  std::unordered_set<uint32_t> visited;
+  std::unordered_set<int32_t> labels;
+  PartRef ref = start;
+  while (const BGL_PART_FPos* p = BOF_Part(bof, ref.object, ref.part)) {
+    if (!visited.insert(uint32_t(ref.object) << 16 | ref.part).second) break;
+    GeomLink link;
+    link.object = ref.object;
+    link.part = ref.part;
+    Read_Link(path, *p, link);
+    placement.ax += link.animate.ax;
+    placement.ay += link.animate.ay;
+    placement.az += link.animate.az;
+    placement.ttx += link.translation.ttx;
+    placement.tty += link.translation.tty;
+    placement.ttz += link.translation.ttz;
+    placement.rtx += link.rotation.rtx;
+    placement.rty += link.rotation.rty;
+    placement.rtz += link.rotation.rtz;
+    placement.rtw += link.rotation.rtw;
+    placement.matrix.tx += link.matrix.tx;
+    placement.matrix.ty += link.matrix.ty;
+    placement.matrix.tz += link.matrix.tz;
+    Mul_BGL_TRANSFORM_MATRIX(placement.matrix.q, link.matrix.q, placement.matrix.q);
+    placement.chain.push_back(link);
+    if (!labels.insert(p->LBFPos).second) break;  // the chain comes back to a label
+    if (!calls.Caller(p->LBFPos, ref)) break;
+  }
+  const Real f = BGL_SUPER_SCALE_Meter(BGL_SCALE());
+  if (f != 1 && f != 0) {
+    for (f32* v : {&placement.ax, &placement.ay, &placement.az, &placement.ttx, &placement.tty,
+                   &placement.ttz, &placement.rtx, &placement.rty, &placement.rtz,
+                   &placement.rtw, &placement.matrix.tx, &placement.matrix.ty,
+                   &placement.matrix.tz})
+      *v = f32(Real(*v) / f);
+  }
+  placement.sx = f32((long double)placement.ax + f32(placement.ttx + placement.rtx) +
+                     placement.matrix.tx);
+  placement.sy = f32((long double)placement.ay + f32(placement.tty + placement.rty) +
+                     placement.matrix.ty);
+  placement.sz = f32((long double)placement.az + f32(placement.ttz + placement.rtz) +
+                     placement.matrix.tz);
+}
+
+std::string Texture_Name(const BGL_TEXTURE_LIST& textures, int16_t index) {
+  if (index < 0 || size_t(index) >= std::min<size_t>(textures.count, textures.texture_list.size()))
+    return {};
+  const CHAR64& n = textures.texture_list[size_t(index)].tname;
+  return std::string(n.data(), std::find(n.begin(), n.end(), '\0'));
+}
+
+// An FS2002 part's material: the one its BGL_SET_MATERIAL names, or the one in force from an
+// earlier part of the object.
+void FS2002_Material(std::string_view path, const GeomObject& o, int32_t set_pos,
+                     GeomMaterial& m) {
+  const size_t held = std::min<size_t>(o.materials.count, o.materials.material_list.size());
+  if (set_pos <= 0) return;
+  BGL_SET_MATERIAL set;
+  Get_BGL_SET_MATERIAL(path, set, set_pos);
+  m.texture_index = set.texture_index;
+  m.texture = Texture_Name(o.textures, set.texture_index);
+  if (held == 0) return;
+  m.known = m.from_list = true;
+  m.material_index = uint16_t(std::min<size_t>(set.material_index, held - 1));
+  m.material = o.materials.material_list[m.material_index];
+}
+
+void ARGB_Material(int32_t argb, GeomMaterial& m) {
+  uint8_t b[4] = {};
+  Get_Color_Argb(argb, b);  // alpha, red, green, blue
+  m.known = true;
+  m.material.diffuse_r = float(b[1]) / 255.0f;
+  m.material.diffuse_g = float(b[2]) / 255.0f;
+  m.material.diffuse_b = float(b[3]) / 255.0f;
+  m.material.diffuse_a = float(b[0]) / 255.0f;
+}
+
+void Read_Point_List(std::string_view path, int32_t pos, GeomPart& g) {
+  Get_BGL_DRAW_POINT_LIST_Header(path, g.point_head, pos);
+  const int32_t size = FileSizeOf(path);
+  const int64_t first = int64_t(pos) + 8;
+  const int64_t whole = size > first ? (size - first) / 2 : 0;  // entries wholly in the file
+  const size_t n = size_t(std::min<int64_t>(g.point_head.index_count, whole));
+  g.point_indexes.resize(n);
+  std::vector<uint8_t> bytes(n * 2);
+  if (n > 0) ReadAt(path, int32_t(first), bytes.data(), int32_t(bytes.size()));
+  for (size_t i = 0; i < n; ++i) g.point_indexes[i] = u16(bytes[2 * i] | bytes[2 * i + 1] << 8);
+}
+
+void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& calls,
+                const GeomObject& o, uint16_t k, int32_t material_in_force, GeomPart& g) {
+  const BGL_PART_FPos& p = bof.BOF[o.object - 1].PART[k - 1];
+  const BGL_SUPER_SCALE& scale = BGL_SCALE();
+  g.object = o.object;
+  g.part = k;
+  g.color = p.Color;
+  g.draw_type = p.DrawType;
+  Build_Placement(path, bof, calls, {o.object, k}, g.placement);
+
+  if (p.DTLFPos > 0) Get_BGL_DRAW_TRIANGLE_LIST(path, g.triangles, p.DTLFPos);
+  if (p.DLLFPos > 0) Get_BGL_DRAW_LINE_LIST(path, g.lines, p.DLLFPos);
+  if (p.DPLFPos > 0) Read_Point_List(path, p.DPLFPos, g);
+  if (p.DTLFPos > 0 || p.DLLFPos > 0 || p.DPLFPos > 0)
+    FS2002_Material(path, o, p.SMFPos > 0 ? p.SMFPos : material_in_force, g.material);
+  else if (p.ARGBSet)
+    ARGB_Material(p.ARGB, g.material);
+
+  if (p.xRLFPos.empty() && p.xFAxFPos.empty()) return;
+  Get_BGL_xRESLIST_VERTEX_LIST(path, g.classic_vertices, bof, o.object, k);
+  BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
+  for (int32_t pos : p.xRLFPos) {
+    if (pos <= 0) break;
+    if (Get_VAR16(path, pos) == 0x29) g.classic_normals = true;
+  }
+  switch (p.DrawType) {
+    case obj_triangle:
+      Get_BGL_xFACET_x_DRAW_TRIANGLE_LIST(path, g.classic_triangles, bof, o.object, k,
+                                          &g.classic_facets);
+      break;
+    case obj_line:
+      Get_BGL_xRES_DRAW_LINE_LIST(path, g.classic_lines, bof, o.object, k);
+      break;
+    case obj_point:
+      Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, bof, o.object, k);
+      if (g.classic_points.opcode == 0xB2) BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+vertex_rec Rotate_Vertex(const GeomPlacement& placement, const vertex_rec& v) {
+  vertex_rec r;
+  Get_BGL_VERTEX_TRANSFORM(v, placement.matrix, r);
+  return r;
+}
+
+void Get_Part_Placement(std::string_view path, const BOF_regs& bof, uint16_t object,
+                        uint16_t part, GeomPlacement& placement) {
+  Build_Placement(path, bof, CallIndex(bof), {object, part}, placement);
+}
+
+void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& sink) {
+  const CallIndex calls(bof);
+  uint32_t number = 0;
+  for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
+    const BGL_MODEL_FPos& m = bof.BOF[b - 1];
+    SetModelIndex(uint16_t(b - 1));
+    GeomObject o;
+    o.object = b;
+    o.first_part = uint16_t(number + 1);
+    if (m.VLFPos > 0) {
+      Get_BGL_VERTEX_LIST(path, o.vertices, m.VLFPos);
+      BGL_SUPER_SCALE_VERTEX_LIST(o.vertices, BGL_SCALE());
+    }
+    if (m.MLFPos > 0) Get_BGL_MATERIAL_LIST(path, o.materials, m.MLFPos);
+    if (m.TLFPos > 0) Get_BGL_TEXTURE_LIST(path, o.textures, m.TLFPos);
+    sink.Object(o);
+    int32_t material_in_force = 0;
+    for (uint16_t k = 1; k <= BOF_Part_Count(bof, b) && number < kMaxParts; ++k) {
+      GeomPart g;
+      g.number = uint16_t(++number);
+      Build_Part(path, bof, calls, o, k, material_in_force, g);
+      if (m.PART[k - 1].SMFPos > 0) material_in_force = m.PART[k - 1].SMFPos;
+      sink.Part(o, g);
+    }
+  }
+}
+
+}  // namespace zarc
