@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
 #include "base/Systems.h"
 #include "bgl/BGLClass.h"
+#include "bgl/BGLSimLen.h"
 #include "bgl/BGLStr.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
 #include "sca/BGLLib.h"
+#include "sca/BGLRaw.h"
 #include "sca/BGLSca.h"
 #include "scan/BGLHook.h"
 #include "scan/BGLLog.h"
@@ -154,6 +157,15 @@ void Library_Header(Scan& s) {
   Renew_LABEL(s.call_labels);
   Renew_LABEL(s.jump_labels);
   s.pos = ClampPos(int64_t(s.pos) + h.header_length);
+}
+
+// The bytes of a record the catalogue does not hold, as data words of the source file.
+void Put_Unknown_Record_Source(const Scan& s, int32_t at, int64_t length) {
+  // Only what the file holds of it: a record may name more bytes than are left.
+  const int64_t left = std::max<int64_t>(int64_t(s.file_size) - at, 0);
+  std::vector<uint8_t> bytes(size_t(std::min(length, left)));
+  ReadAt(s.path, at, bytes.data(), int32_t(bytes.size()));
+  Put_SCA_Unknown_Record(ScaF(), s.opcode, at, bytes);
 }
 
 // ---- One step of the walk ---------------------------------------------------------------------
@@ -368,7 +380,14 @@ void Invalid_Opcode(Scan& s, std::string_view suffix) {
 void Unknown_Opcode(Scan& s, int32_t at) {
   Put_Unknown_Opcode(Hex(s.opcode), at);
   Count(BGL_count().UNKNOWN_count);
-  s.pos = ClampPos(int64_t(at) + 1);
+  // A record that the simulator knows and the catalogue does not is stepped over whole, by
+  // the simulator's length; any other word resynchronises one byte further.
+  int64_t length = 1;
+  if (sim_steps_over(s.opcode)) {
+    length = Get_sim_opcode_length(s.path, at);
+    if (s.source) Put_Unknown_Record_Source(s, at, length);
+  }
+  s.pos = ClampPos(int64_t(at) + length);
 }
 
 void Not_An_Opcode(Scan& s) {
