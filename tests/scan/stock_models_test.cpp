@@ -101,6 +101,15 @@ TEST_F(StockModels, WalkedAsTheSimulatorWalksThem) {
     ASSERT_EQ(logged.size(), walk.starts.size());
     for (size_t i = 0; i < logged.size(); ++i)
       ASSERT_EQ(logged[i], walk.starts[i]) << "record " << i;
+    // Every jump and call target the walk met is the start of a record.
+    const std::set<int64_t> starts(walk.starts.begin(), walk.starts.end());
+    size_t labels = 0;
+    for (const std::string& line : Body(log)) {
+      if (line.rfind(":L", 0) != 0) continue;
+      ++labels;
+      EXPECT_TRUE(starts.count(std::stoll(line.substr(2), nullptr, 16))) << line;
+    }
+    EXPECT_GT(labels, 0u);
 
     // The unknown lines are exactly the records the catalogue lacks, and those are the
     // opcodes the sources name.
