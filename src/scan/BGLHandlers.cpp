@@ -593,7 +593,10 @@ Tables Build_Tables() {
   t[0x24] = {.field = s16, .label = jump, .relocated = true,
              .nesting = Nesting::open_condition,
              .source = SrcVariable<BGL_IFIN1, &BGL_IFIN1::locvar, Put_SCA_IFIN1>};
-  t[0x25] = {.field = s16, .label = jump,
+  // Every record whose offset names a target moves with the code, the separation planes, box
+  // tests and crash volumes as much as the jumps: the converters cut and grow code between
+  // them and their targets all the same.
+  t[0x25] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_SEPARATION_PLANE, Put_SCA_SEPARATION_PLANE>};
   t[0x26] = {.source = Src<BGL_SETWRD, Put_SCA_SETWRD>};
   t[0x29] = {.handle = Handle_Vertex_Pool};
@@ -642,10 +645,10 @@ Tables Build_Tables() {
   t[0x5F] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_IFSIZEV, Put_SCA_IFSIZEV>};
   t[0x63] = {.source = Src<BGL_LIBRARY_CALL, Put_SCA_LIBRARY_CALL>};
-  t[0x73] = {.field = s16, .label = jump,
+  t[0x73] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_IFINBOXP, Put_SCA_IFINBOXP>};
   // A layer call leaves its target behind like every other call.
-  t[0x74] = {.field = s16, .label = jump,
+  t[0x74] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_ADDCAT, Put_SCA_ADDCAT>};
   t[0x76] = {.nesting = Nesting::open,
              .source = Src<BGL_BGL, Put_SCA_BGL>};
@@ -676,17 +679,17 @@ Tables Build_Tables() {
   t[0x93] = {.source = Src<RESERVED_0x93, Put_SCA_RESV0x93>};
   t[0x96] = {.field = u16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_CRASH_START, Put_SCA_CRASH_START>};
-  t[0x97] = {.field = s16, .label = jump,
+  t[0x97] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_CRASH_SPHERE, Put_SCA_CRASH_SPHERE>};
-  t[0x98] = {.field = s16, .label = jump,
+  t[0x98] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_CRASH_BOX, Put_SCA_CRASH_BOX>};
   t[0x99] = {.source = SrcAt<BGL_SET_CRASH, Put_SCA_SET_CRASH>};
   t[0x9E] = {.field = s32, .label = jump, .relocated = true,
              .source = SrcVariable<BGL_INTERPOLATE, &BGL_INTERPOLATE::vinput, Put_SCA_INTERPOLATE>};
   t[0x9F] = {.source = Src<BGL_OVERRIDE, Put_SCA_OVERRIDE>};
-  t[0xA7] = {.field = s16, .label = jump,
+  t[0xA7] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_SPRITE_VICALL, Put_SCA_SPRITE_VICALL>};
-  t[0xA9] = {.field = s16, .label = jump,
+  t[0xA9] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcAt<BGL_IFIN_INSTANCED_BOX_PLANE, Put_SCA_IFIN_INSTANCED_BOX_PLANE>};
   t[0xAA] = {.length = NEW_RUNWAY_Length};
   t[0xAC] = {.source = Src<BGL_ZBIAS, Put_SCA_ZBIAS>};
