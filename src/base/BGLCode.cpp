@@ -40,7 +40,7 @@ void ResetRunState() {
 
 void Reset_BGLCode() { ResetRunState(); }
 
-std::string ProgDirStr() { return CutStr(ProgramDir(), kPathMax); }
+std::string ProgDirStr() { return ProgramDir(); }
 
 // ---- Hexadecimal forms -----------------------------------------------------------------------
 
@@ -300,7 +300,7 @@ bool Match(std::string_view pattern, std::string_view s, int& n) {
 }
 
 std::string FIndex(std::string_view path, int k) {
-  return FDir(path) + CutStr(FName(path), 4) + "_" + FillZero(k, 3) + FExtPart(path);
+  return FDir(path) + FName(path) + "_" + FillZero(k, 3) + FExtPart(path);
 }
 
 // ---- Generated names and labels ------------------------------------------------------------
@@ -366,7 +366,16 @@ void Get_Color_Argb(int32_t c, uint8_t b[4]) {
 bool CheckPath(std::string_view path) {
   if (FExist(path)) return true;
   Write(path);
-  WriteLn(" not found.");
+  switch (LookupPath(path, false).state) {
+    case PathState::kTooLong:
+      WriteLn(" is too long.");
+      break;
+    case PathState::kAmbiguous:
+      WriteLn(" is ambiguous.");
+      break;
+    default:
+      WriteLn(" not found.");
+  }
   Run().stop_run = true;
   Run().exit_status = 1;
   return false;

@@ -23,7 +23,7 @@ inline constexpr size_t product_length = 40;
 // ---- Run state ---------------------------------------------------------------------------
 // Every program-wide variable of a run. All start zero, false or empty except product_name.
 struct RunState {
-  // Paths (each at most 79 characters).
+  // Paths, as long as the host takes.
   std::string IniPath, TxtPath, MdhPath, MdlPath, TmpPath, BglPath, MddPath;
   std::string Md8Path, Md2Path, MdtPath, MdrPath, MdsPath, MdzPath, MdmPath, MdkPath;
   std::string BgxPath, BllPath, BgkPath, LogPath, ScaPath, DxfPath;
@@ -60,7 +60,7 @@ RunState& Run();   // the state of the current run
 void ResetRunState();  // a new run: everything zero, product_name set
 void Reset_BGLCode();  // the same, under the name every module's reset has
 
-std::string ProgDirStr();  // program directory with its trailing separator, at most 79
+std::string ProgDirStr();  // program directory with its trailing separator
 
 // ---- BGL value formatting ------------------------------------------------------------------
 inline constexpr std::array<std::string_view, 9> uType_array = {
@@ -127,8 +127,9 @@ void SetModelIndex(uint16_t i);
 void Get_Color_Argb(int32_t c, uint8_t b[4]);
 
 // ---- File operations by path ---------------------------------------------------------------
-// Prints the path and " not found.", marks the run to stop (exit status 1) and returns false
-// when the file is missing; true otherwise. Callers return at once on false.
+// Prints the path and " not found." (" is too long." for a path the host cannot take,
+// " is ambiguous." when two files fit it), marks the run to stop (exit status 1) and returns
+// false when the file is missing; true otherwise. Callers return at once on false.
 bool CheckPath(std::string_view path);
 int32_t FSize(std::string_view path);  // 0 when the file cannot be opened
 std::string FExtStr(std::string_view path);

@@ -84,6 +84,95 @@ void SetProgramDir(std::string dir) {
   ProgramDirOverride() = std::move(dir);
 }
 
+// ---- Work files and pending outputs (state) -----------------------------------------------
+
+namespace {
+
+// The work files of the process that still exist, as host paths. SIGINT and SIGTERM are held
+// off while the list changes, so the handler always sees it whole.
+std::vector<std::string>& WorkFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+class HoldSignals {
+ public:
+  HoldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+void AddWorkFile(const std::string& host) {
+  HoldSignals hold;
+  WorkFiles().push_back(host);
+}
+
+void DropWorkFile(std::string_view host) {
+  HoldSignals hold;
+  auto& files = WorkFiles();
+  auto it = std::find(files.begin(), files.end(), host);
+  if (it != files.end()) files.erase(it);
+}
+
+uint64_t& WorkSequence() {
+  static uint64_t seq = 0;
+  return seq;
+}
+
+bool IsWorkFile(std::string_view host) {
+  const auto& files = WorkFiles();
+  return std::find(files.begin(), files.end(), host) != files.end();
+}
+
+// An output being written: its path on the host (existing or to be created) and the work
+// file that stands for it until it is committed.
+struct Pending {
+  std::string target, work;
+  bool failed = false;
+};
+struct Routing {
+  bool on = false;
+  std::vector<Pending> pending;
+};
+Routing& Route() {
+  static Routing r;
+  return r;
+}
+
+// Whether two host paths name one file on DOS: the same directory, names equal but for case.
+bool SameTarget(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  size_t sa = a.rfind('/'), sb = b.rfind('/');
+  if (sa != sb) return false;
+  size_t dir = sa == std::string::npos ? 0 : sa + 1;
+  if (a.compare(0, dir, b, 0, dir) != 0) return false;
+  for (size_t i = dir; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Pending* FindPending(const std::string& target) {
+  for (Pending& p : Route().pending)
+    if (SameTarget(p.target, target)) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
 // ---- Paths -------------------------------------------------------------------------------------
 
 namespace {
@@ -251,12 +340,25 @@ PathLookup LookupPath(std::string_view program_path, bool writing) {
   return r;
 }
 
+namespace {
+// The work file that stands for the output at program_path, or nullptr.
+Pending* PendingOf(std::string_view program_path) {
+  if (Route().pending.empty()) return nullptr;
+  std::string target = LookupPath(program_path, true).host;
+  return target.empty() ? nullptr : FindPending(target);
+}
+}  // namespace
+
 std::string HostPath(std::string_view program_path) {
+  if (Pending* p = PendingOf(program_path)) return p->work;
   return LookupPath(program_path, false).host;
 }
 
 std::string HostPathForWriting(std::string_view program_path) {
-  return LookupPath(program_path, true).host;
+  PathLookup l = LookupPath(program_path, true);
+  if (!l.host.empty() && !Route().pending.empty())
+    if (Pending* p = FindPending(l.host)) return p->work;
+  return std::move(l.host);
 }
 
 // ---- Byte files ---------------------------------------------------------------------------------
@@ -293,6 +395,7 @@ struct Entry {
   FileId id;
   int fd = -1;
   bool writable = false;
+  bool work = false;  // the file is a work file (an output not yet committed)
   bool loaded = false;
   int64_t size = 0;
   std::vector<uint8_t, UnsetAllocator<uint8_t>> data;
@@ -317,7 +420,9 @@ FileCache& Cache() {
   return cache;
 }
 
-enum class Mode { Read, Write, Create };
+// Read; Write into an existing file; Create when missing (content kept); Truncate (created
+// when missing, emptied at once by the caller).
+enum class Mode { Read, Write, Create, Truncate };
 
 void Drop(Entry* e) {
   FileCache& c = Cache();
@@ -401,34 +506,98 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
   return fd;
 }
 
+bool PWriteAll(int fd, const void* src, size_t n, int64_t pos) {
+  auto* p = static_cast<const uint8_t*>(src);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, off_t(pos));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+    pos += w;
+  }
+  return true;
+}
+
+bool CopyHostFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = out >= 0;
+  std::vector<uint8_t> block(size_t(1) << 20);
+  int64_t pos = 0;
+  while (ok) {
+    ssize_t r = ::read(in, block.data(), block.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    ok = PWriteAll(out, block.data(), size_t(r), pos);
+    pos += r;
+  }
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  ::close(in);
+  return ok;
+}
+
+// The host file a write to path goes to. While outputs are routed, the first write to an
+// output of the run starts its work file beside it (with the output's present content when
+// keep is set) and every later write and read of the path meets the work file.
+std::string RouteWrite(std::string_view path, bool keep) {
+  std::string target = LookupPath(path, true).host;
+  Routing& r = Route();
+  if (target.empty() || !r.on) return target;
+  if (Pending* p = FindPending(target)) return p->work;
+  if (IsWorkFile(target)) return target;
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return target;  // no regular file: opening it fails
+  if (exists) {
+    // What the cache holds of the file now belongs to the file as it was before the run.
+    const FileId id{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    while (Entry* e = FindById(id)) Drop(e);
+  }
+  std::string work = NewWorkPath(target);
+  Pending p{target, work};
+  if (keep && exists && !CopyHostFile(target, work)) p.failed = true;
+  r.pending.push_back(std::move(p));
+  return work;
+}
+
 Entry* Open(std::string_view path, Mode mode) {
   FileCache& c = Cache();
-  if (c.last && (mode == Mode::Read || c.last->writable) && SamePath(path, c.last_path)) {
+  const bool write = mode != Mode::Read;
+  const bool route = write && Route().on;
+  if (c.last && (!write || c.last->writable) && (!route || c.last->work) &&
+      SamePath(path, c.last_path)) {
     c.last->used = ++c.tick;
     return c.last;  // the file of the previous call: nothing to look up
   }
   Entry* e = Lookup(path);
+  if (e && route && !e->work) e = nullptr;  // a file before the run: writes go to a work file
   if (!e) {
-    std::string host = mode == Mode::Read ? HostPath(path) : HostPathForWriting(path);
+    std::string host = write ? RouteWrite(path, mode != Mode::Truncate) : HostPath(path);
     if (host.empty()) return nullptr;
     struct stat st;
     if (::stat(host.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) return nullptr;
       e = FindById(FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
       if (!e) {
-        bool write = mode != Mode::Read;
         int fd = OpenRegular(host, write ? O_RDWR : O_RDONLY, st);
         if (fd < 0) return nullptr;
+        const bool work = IsWorkFile(host);
         e = AddEntry(std::move(host), fd, write, st);
+        e->work = work;
       }
-    } else if (mode == Mode::Create) {
+    } else if (mode == Mode::Create || mode == Mode::Truncate) {
       int fd = OpenRegular(host, O_RDWR | O_CREAT, st);
       if (fd < 0) return nullptr;
+      const bool work = IsWorkFile(host);
       e = AddEntry(std::move(host), fd, true, st);
+      e->work = work;
     } else {
       return nullptr;
     }
-    c.by_path.emplace(std::string(path), e);
+    c.by_path.insert_or_assign(std::string(path), e);
   }
   if (mode != Mode::Read && !e->writable) {
     // First write to a file so far only read: open it again for reading and writing.
@@ -464,18 +633,6 @@ void Load(Entry* e) {
   e->loaded = true;
 }
 
-bool PWriteAll(int fd, const void* src, size_t n, int64_t pos) {
-  auto* p = static_cast<const uint8_t*>(src);
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, off_t(pos));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-    pos += w;
-  }
-  return true;
-}
 
 // Writes n bytes at pos of an open entry and keeps the cached content equal to the file.
 bool WriteEntry(Entry* e, int64_t pos, const void* src, int32_t n) {
@@ -513,12 +670,29 @@ void RenamedInCache(const std::string& work, const std::string& target, const Fi
     if (e->host == target || (old_id && e->id == *old_id)) stale.push_back(e.get());
   for (Entry* e : stale) Drop(e);
   for (auto& e : c.entries)
-    if (e->host == work) e->host = target;
+    if (e->host == work) {
+      e->host = target;
+      e->work = IsWorkFile(target);
+    }
 }
 
 std::vector<std::string>& Failures() {
   static std::vector<std::string> failures;
   return failures;
+}
+
+void RecordFailure(std::string_view path) {
+  auto& f = Failures();
+  if (std::find(f.begin(), f.end(), path) == f.end()) f.emplace_back(path);
+}
+
+// Drops every cache entry of the file at a host path.
+void ForgetHost(const std::string& host) {
+  FileCache& c = Cache();
+  std::vector<Entry*> gone;
+  for (auto& e : c.entries)
+    if (e->host == host) gone.push_back(e.get());
+  for (Entry* e : gone) Drop(e);
 }
 
 }  // namespace
@@ -601,7 +775,7 @@ bool AppendTo(std::string_view path, const void* src, int32_t n) {
 }
 
 bool CreateEmpty(std::string_view path) {
-  Entry* e = Open(path, Mode::Create);
+  Entry* e = Open(path, Mode::Truncate);
   if (!e || ::ftruncate(e->fd, 0) != 0) {
     RecordWriteFailure(path);
     return false;
@@ -652,8 +826,8 @@ bool CachedContent(std::string_view path, std::span<const uint8_t>& view) {
 }
 
 void RecordWriteFailure(std::string_view path) {
-  auto& f = Failures();
-  if (std::find(f.begin(), f.end(), path) == f.end()) f.emplace_back(path);
+  if (Pending* p = PendingOf(path)) p->failed = true;  // never committed
+  RecordFailure(path);
 }
 const std::vector<std::string>& WriteFailures() { return Failures(); }
 void ClearWriteFailures() { Failures().clear(); }
@@ -661,53 +835,13 @@ void ClearWriteFailures() { Failures().clear(); }
 void Reset_OS() {
   CloseAllFiles();
   RemoveWorkFiles();
+  Route() = {};
   ClearWriteFailures();
 }
 
 // ---- Work files -------------------------------------------------------------------------------
 
 namespace {
-
-// The work files of the process that still exist, as host paths. SIGINT and SIGTERM are held
-// off while the list changes, so the handler always sees it whole.
-std::vector<std::string>& WorkFiles() {
-  static std::vector<std::string> files;
-  return files;
-}
-
-class HoldSignals {
- public:
-  HoldSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~HoldSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  HoldSignals(const HoldSignals&) = delete;
-  HoldSignals& operator=(const HoldSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-void AddWorkFile(const std::string& host) {
-  HoldSignals hold;
-  WorkFiles().push_back(host);
-}
-
-void DropWorkFile(std::string_view host) {
-  HoldSignals hold;
-  auto& files = WorkFiles();
-  auto it = std::find(files.begin(), files.end(), host);
-  if (it != files.end()) files.erase(it);
-}
-
-uint64_t& WorkSequence() {
-  static uint64_t seq = 0;
-  return seq;
-}
 
 // The host directory (ending in "/", or empty for the current one) of a program path.
 std::string HostDirOf(std::string_view program_path) {
@@ -752,8 +886,9 @@ extern "C" void OnTerminateSignal(int sig) {
 
 std::string NewWorkPath(std::string_view beside) { return CreateWorkFile(beside); }
 
-bool ReplaceFile(const std::string& work, const std::string& path) {
-  const std::string target = HostPathForWriting(path);
+namespace {
+// Renames the work file over the host path target (existing or new) and keeps the cache true.
+bool ReplaceHost(const std::string& work, const std::string& target) {
   if (target.empty() || target == work) return false;
   struct stat old;
   const bool had_old = ::stat(target.c_str(), &old) == 0;
@@ -764,6 +899,71 @@ bool ReplaceFile(const std::string& work, const std::string& path) {
   RenamedInCache(work, target, had_old ? &old_id : nullptr);
   DropWorkFile(work);
   return true;
+}
+}  // namespace
+
+bool ReplaceFile(const std::string& work, const std::string& path) {
+  const std::string target = LookupPath(path, true).host;
+  if (target.empty() || target == work || !IsWorkFile(work)) return false;
+  Routing& r = Route();
+  if (!r.on) return ReplaceHost(work, target);
+  // While outputs are routed, the finished file becomes the output's work file; the path
+  // itself changes when the output is committed.
+  if (Pending* p = FindPending(target)) {
+    if (p->work == work) return true;
+    if (!ReplaceHost(work, p->work)) return false;
+    p->failed = false;     // the output is this file now, whole
+    return true;
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return false;
+    const FileId id{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    while (Entry* e = FindById(id)) Drop(e);
+  }
+  r.pending.push_back({target, work});
+  return true;
+}
+
+void RouteOutputs(bool on) { Route().on = on; }
+
+bool CommitOutputs(const std::vector<std::string>& held) {
+  Routing& r = Route();
+  std::vector<std::string> keep;
+  for (const std::string& h : held) {
+    std::string t = LookupPath(h, true).host;
+    if (!t.empty()) keep.push_back(std::move(t));
+  }
+  bool ok = true;
+  std::vector<Pending> still;
+  for (Pending& p : r.pending) {
+    bool hold = std::any_of(keep.begin(), keep.end(),
+                            [&](const std::string& k) { return SameTarget(k, p.target); });
+    if (hold) {
+      still.push_back(std::move(p));
+      continue;
+    }
+    if (p.failed || !ReplaceHost(p.work, p.target)) {
+      // A partial output is never committed: the file of that name stays as it was.
+      if (!p.failed) RecordFailure(p.target);
+      ForgetHost(p.work);
+      ::unlink(p.work.c_str());
+      DropWorkFile(p.work);
+      ok = false;
+    }
+  }
+  r.pending = std::move(still);
+  return ok;
+}
+
+void DiscardOutputs() {
+  Routing& r = Route();
+  for (Pending& p : r.pending) {
+    ForgetHost(p.work);
+    ::unlink(p.work.c_str());
+    DropWorkFile(p.work);
+  }
+  r.pending.clear();
 }
 
 void RemoveWorkFiles() {
@@ -797,7 +997,7 @@ bool TextFile::Create(std::string_view path) {
   failed_ = false;
   written_ = 0;
   ForgetFile(path);  // what was read of the old content is gone
-  std::string host = HostPathForWriting(path);
+  std::string host = RouteWrite(path, false);
   fd_ = host.empty() ? -1
                      : ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {

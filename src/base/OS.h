@@ -113,10 +113,20 @@ void Reset_OS();
 // file that has not been renamed is removed at the end of the run (RemoveWorkFiles), on a
 // fatal failure and on SIGINT/SIGTERM. The name is a host path; it is used like any other.
 std::string NewWorkPath(std::string_view beside);
-// Renames the work file over path in one step (path keeps its own directory entry name when
-// it exists under another case) and keeps the file cache coherent. False, leaving path as it
-// was, when the rename fails.
+// Renames the work file (a name from NewWorkPath) over path in one step (an existing file equal
+// to path but for case keeps its name and permissions) and keeps the file cache coherent.
+// False, leaving path as it was, when the rename fails.
 bool ReplaceFile(const std::string& work, const std::string& path);
+// Outputs whole or not at all. While routing is on, the first write to any file other than a
+// work file starts a work file beside it (holding the file's present content unless the
+// write empties it), and from then on every read and write of that path meets the work file
+// (an output step keeps writing by path and needs to know nothing of it). ReplaceFile then
+// makes its work file the output's. CommitOutputs renames every pending output over its path,
+// except those named in held; an output that had a write failure is discarded instead (the
+// file of that name stays as it was) and false is returned. DiscardOutputs drops them all.
+void RouteOutputs(bool on);
+bool CommitOutputs(const std::vector<std::string>& held = {});
+void DiscardOutputs();
 // Removes every work file still present (pending outputs included). Safe to call anywhere.
 void RemoveWorkFiles();
 // From now on SIGINT and SIGTERM remove the work files and end the process with 130 / 143.

@@ -298,38 +298,33 @@ bool FExist(std::string_view path) {
 
 namespace {
 struct PathParts {
-  std::string_view dir, name, ext;  // uncut
+  std::string_view dir, name, ext;
 };
+// The extension begins at the last dot of the name (a dot that begins the name starts none),
+// so a name with several dots keeps all of them but the extension's.
 PathParts SplitPath(std::string_view path) {
   PathParts p;
   size_t sep = path.find_last_of("\\/:");
   size_t start = sep == std::string_view::npos ? 0 : sep + 1;
   p.dir = path.substr(0, start);
   std::string_view rest = path.substr(start);
-  size_t dot = rest.find('.');
+  size_t dot = rest.rfind('.');
+  if (dot == 0) dot = std::string_view::npos;
   p.name = rest.substr(0, dot);
   p.ext = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
   return p;
 }
 }  // namespace
 
-std::string FDir(std::string_view path) { return CutStr(SplitPath(path).dir, kDirMax); }
-std::string FName(std::string_view path) { return CutStr(SplitPath(path).name, kNameMax); }
-std::string FExtPart(std::string_view path) { return CutStr(SplitPath(path).ext, kExtMax); }
+std::string FDir(std::string_view path) { return std::string(SplitPath(path).dir); }
+std::string FName(std::string_view path) { return std::string(SplitPath(path).name); }
+std::string FExtPart(std::string_view path) { return std::string(SplitPath(path).ext); }
 
 std::string FExt(std::string_view path, std::string_view ext, bool replace) {
-  path = path.substr(0, std::min(path.size(), kPathMax));
-  ext = ext.substr(0, std::min(ext.size(), kExtMax));
-  std::string r = FDir(path) + FName(path);
-  std::string own = FExtPart(path);
-  r += (replace || own.empty()) ? std::string(ext) : own;
-  return CutStr(r, kPathMax);
-}
-
-bool PathFits(std::string_view path) {
-  if (path.size() > kPathMax) return false;
-  PathParts p = SplitPath(path);
-  return p.dir.size() <= kDirMax && p.name.size() <= kNameMax && p.ext.size() <= kExtMax;
+  const PathParts p = SplitPath(path);
+  std::string r(path.substr(0, p.dir.size() + p.name.size()));
+  r += (replace || p.ext.empty()) ? ext : p.ext;
+  return r;
 }
 
 }  // namespace zarc

@@ -44,15 +44,13 @@ void UnpackDeg(Real x, uint16_t& d, uint16_t& m, uint16_t& s, uint16_t& hs);
 // Swaps two memory areas of n bytes.
 void Exchange(void* a, void* b, size_t n);
 
-// Files and names. Paths are DOS-style program paths (see OS.h for the mapping).
+// Files and names. Paths are DOS-style program paths (see OS.h for the mapping); a name keeps
+// all its characters and a path may be as long as the host takes.
 bool FExist(std::string_view path);  // a regular file that can be opened for reading
-constexpr size_t kPathMax = 79, kDirMax = 67, kNameMax = 8, kExtMax = 4;
-std::string FDir(std::string_view path);   // up to and including the last "\", "/" or ":"
-std::string FName(std::string_view path);  // name part, at most 8 characters
-std::string FExtPart(std::string_view path);  // extension with its dot, at most 4 characters
+std::string FDir(std::string_view path);   // up to and including the last "\\", "/" or ":"
+std::string FName(std::string_view path);  // the name, up to the extension
+std::string FExtPart(std::string_view path);  // the extension with its dot: from the last dot
+// The path with ext as its extension when replace is set or it has none.
 std::string FExt(std::string_view path, std::string_view ext, bool replace);
-// True when the path fits the limits of a program path (79 in all, 67 for the directory,
-// 8 for the name, 4 for the extension), so that it is never opened after being cut.
-bool PathFits(std::string_view path);
 
 }  // namespace zarc

@@ -174,13 +174,6 @@ bool Start_BGLINI() {
   RunState& run = Run();
   const std::string dir = ProgramDir();
   run.IniPath = dir + std::string(IniFilStr) + std::string(IniExtStr);
-  if (dir.size() > kDirMax) {
-    // A directory that a program path cannot hold is never opened under a cut name.
-    WriteLn(run.IniPath + " not found.");
-    run.stop_run = true;
-    run.exit_status = 1;
-    return false;
-  }
   if (!CheckPath(run.IniPath)) return false;
   Read_mdl_ini(run.IniPath, mdl_ini());
   Normalise_mdl_ini(mdl_ini());

@@ -7,13 +7,6 @@
 
 namespace zarc {
 
-bool ParamPathFits(std::string_view path) {
-  if (path.size() > kPathMax) return false;
-  const size_t sep = path.find_last_of("\\/:");
-  const size_t dir = sep == std::string_view::npos ? 0 : sep + 1;
-  return dir <= kDirMax;
-}
-
 void OutputGuard::Clear() {
   read_.clear();
   claimed_.clear();
@@ -61,7 +54,7 @@ bool OutputGuard::Claim(const std::vector<Target>& targets,
   std::vector<Entry> mine;
   mine.reserve(targets.size());
   for (const Target& t : targets) {
-    if (t.path.empty() || !ParamPathFits(t.path)) return false;
+    if (t.path.empty()) return false;
     mine.push_back(Describe(t.path, t.share));
   }
   std::vector<Entry> reads;

@@ -15,10 +15,6 @@
 
 namespace zarc {
 
-// True when a path given on the command line fits a program path: at most 79 characters in
-// all and 67 for the directory, so that it is never opened after being cut.
-bool ParamPathFits(std::string_view path);
-
 class OutputGuard {
  public:
   // Targets that several commands may share, being one file written for all of them: the
@@ -31,8 +27,8 @@ class OutputGuard {
 
   void Clear();
   void Protect(std::string_view path);  // a file the run reads
-  // Claims the targets of one command. False, claiming nothing, when a target does not fit
-  // a program path, is a protected file or one of own_reads, or clashes with another target
+  // Claims the targets of one command. False, claiming nothing, when a target is a protected
+  // file or one of own_reads, or clashes with another target
   // (of this command or of one claimed before) that it may not share.
   bool Claim(const std::vector<Target>& targets, const std::vector<std::string>& own_reads = {});
 

@@ -62,8 +62,8 @@ std::string Param(const std::vector<std::string>& params, size_t i) {
   return i < params.size() ? params[i] : std::string();
 }
 
-// The command, destination and operator parameters are held in upper case, at most 255
-// characters of each.
+// The command and operator parameters are held in upper case, at most 255 characters of each;
+// the destination, a path, is held whole.
 constexpr size_t kParamTextMax = 255;
 std::string ParamText(const std::vector<std::string>& params, size_t i) {
   return CutStr(UpperCase(Param(params, i)), kParamTextMax);
@@ -71,28 +71,6 @@ std::string ParamText(const std::vector<std::string>& params, size_t i) {
 
 void WriteDisabled(std::string_view text) {
   WriteLn(Str(text) + " " + Str(bgl_disable_str));
-}
-
-// A required path that the program cannot hold uncut is reported as missing; otherwise the
-// file must exist. False stops the run.
-bool StopNotFound(std::string_view path) {
-  WriteLn(Str(path) + " not found.");
-  Run().stop_run = true;
-  Run().exit_status = 1;
-  return false;
-}
-
-bool CheckParamPath(std::string_view path) {
-  return ParamPathFits(path) ? CheckPath(path) : StopNotFound(path);
-}
-
-// An input name whose extension is longer than the program's four characters would be
-// cut to another name; such a name is never opened.
-bool InputNameKeepsShape(std::string_view path) {
-  const size_t sep = path.find_last_of("\\/:");
-  const size_t name = sep == std::string_view::npos ? 0 : sep + 1;
-  const size_t dot = path.find('.', name);
-  return dot == std::string_view::npos || path.size() - dot <= kExtMax;
 }
 
 void WriteUsage() {
@@ -218,9 +196,7 @@ class Enabler {
           const std::string bll = FExt(run.MdlPath, BllExtStr, true);
           std::vector<Target> t = {{bll, Share::kNone}, ScanLog()};
           for (int k = 1; k <= kMaxLibraryFiles; ++k) t.push_back({FIndex(bgx, k), Share::kNone});
-          if (!ParamPathFits(bgx)) {
-            WriteDisabled(option2_st1);
-          } else if (Accept(option2_st1, t)) {
+          if (Accept(option2_st1, t)) {
             run.BgxFileOutput = true;
             run.BgxPath = bgx;
             run.BllPath = bll;
@@ -254,7 +230,7 @@ class Enabler {
                            : regs.DSVer == ds_FSDS2 ? Str(FSDSFilStr)
                                                     : Str(gmaxFilStr);
         run.MdhPath = mdl_ini().ZarcPath + name + Str(Md2ExtStr);
-        if (!CheckParamPath(run.MdhPath)) return false;
+        if (!CheckPath(run.MdhPath)) return false;
         guard_.Protect(run.MdhPath);
         const std::string md2 = OutputPath(Md2ExtStr);
         if (Accept(option4_str, {{md2, Share::kNone}, WorkFile(Md2ExtStr), ScanLog()})) {
@@ -389,6 +365,16 @@ class Enabler {
   // Writes the command's line when its targets may be written; otherwise its disabled line.
   bool Accept(std::string_view text, const std::vector<Target>& targets,
               const std::vector<std::string>& own_reads = {}) {
+    // An output path the host cannot take, or one that two files fit, is never written: the
+    // command is refused and the run ends with status 1.
+    for (const Target& t : targets) {
+      const PathState state = LookupPath(t.path, true).state;
+      if (state != PathState::kTooLong && state != PathState::kAmbiguous) continue;
+      WriteLn(t.path + (state == PathState::kTooLong ? " is too long." : " is ambiguous."));
+      Run().exit_status = 1;
+      WriteDisabled(text);
+      return false;
+    }
     if (!guard_.Claim(targets, own_reads)) {
       WriteDisabled(text);
       return false;
@@ -404,6 +390,42 @@ bool AnyScanOutput() {
   const RunState& run = Run();
   return run.ScaFileOutput || run.BgxFileOutput || run.Md8FileOutput || run.Md2FileOutput ||
          run.DxfFileOutput || run.MdtFileOutput || run.MdrFileOutput || run.MdsFileOutput;
+}
+
+// The copies that enabled commands patch, each with the output step that finishes it. A copy
+// stays a work file until its step is done; every other output is committed as soon as the
+// step that wrote it has finished.
+struct HeldCopy {
+  void (*step)();
+  std::string path;
+};
+std::vector<HeldCopy>& HeldCopies() {
+  static std::vector<HeldCopy> held;
+  return held;
+}
+
+void CollectHeldCopies() {
+  const RunState& run = Run();
+  auto& held = HeldCopies();
+  held.clear();
+  const std::pair<bool, HeldCopy> copies[] = {
+      {run.Md8FileOutput, {OBJECT_MD8_Output, run.Md8Path}},
+      {run.Md2FileOutput, {OBJECT_MD2_Output, run.Md2Path}},
+      {run.MdtFileOutput, {OBJECT_MDT_Output, run.MdtPath}},
+      {run.MdrFileOutput, {OBJECT_MDR_Output, run.MdrPath}},
+      {run.MdsFileOutput, {OBJECT_MDS_Output, run.MdsPath}},
+      {run.MdzFileOutput, {OBJECT_MDZ_Output, run.MdzPath}}};
+  for (const auto& [on, copy] : copies)
+    if (on) held.push_back(copy);
+}
+
+// Commits what the finished step (nullptr: the scan) wrote and every output before it.
+void CommitStep(void (*done)()) {
+  auto& held = HeldCopies();
+  std::erase_if(held, [done](const HeldCopy& c) { return c.step == done; });
+  std::vector<std::string> paths;
+  for (const HeldCopy& c : held) paths.push_back(c.path);
+  CommitOutputs(paths);
 }
 
 void Scan() {
@@ -426,6 +448,7 @@ bool Outputs() {
   };
   if (run.ScaFileOutput && !run.BglFileExtend) OBJECT_MDD_Output();
   if (run.stop_run) return false;
+  CommitStep(OBJECT_MDD_Output);
   const Step before_dxf[] = {{&RunState::BglFileOutput, OBJECT_BGL_Output},
                              {&RunState::BgxFileOutput, OBJECT_BGX_Output},
                              {&RunState::Md8FileOutput, OBJECT_MD8_Output},
@@ -433,9 +456,11 @@ bool Outputs() {
   for (const Step& s : before_dxf) {
     if (run.*s.flag) s.step();
     if (run.stop_run) return false;
+    CommitStep(s.step);
   }
   if (run.DxfFileOutput) OBJECT_DXF_Output(BOF(), run.part_count, run.spilt_count);
   if (run.stop_run) return false;
+  CommitStep(nullptr);
   const Step after_dxf[] = {{&RunState::MdtFileOutput, OBJECT_MDT_Output},
                             {&RunState::MdrFileOutput, OBJECT_MDR_Output},
                             {&RunState::MdsFileOutput, OBJECT_MDS_Output},
@@ -446,6 +471,7 @@ bool Outputs() {
   for (const Step& s : after_dxf) {
     if (run.*s.flag) s.step();
     if (run.stop_run) return false;
+    CommitStep(s.step);
   }
   return true;
 }
@@ -458,11 +484,16 @@ void Release() {
   Free_DICT_data(mdl_DICT());
 }
 
-// Closes the files of the run and reports every output that could not be written; the
-// exit status of the run.
-int Finish() {
+// Closes the files of the run, commits its outputs when it completed (else drops what is
+// still pending) and reports every output that could not be written; the exit status.
+int Finish(bool completed) {
   Release();
   CloseAllFiles();
+  if (completed)
+    CommitOutputs();
+  else
+    DiscardOutputs();
+  RouteOutputs(false);
   RemoveWorkFiles();
   int status = Run().exit_status;
   if (Run().stop_run && status == 0) status = 1;
@@ -493,6 +524,30 @@ void Reset_Run() {
 
 namespace {
 
+// Whether the input path is one that no file can be taken for: ambiguous or too long.
+bool InputUnusable(std::string_view path) {
+  const PathState state = LookupPath(path, false).state;
+  return state == PathState::kAmbiguous || state == PathState::kTooLong;
+}
+
+// The input path: the parameter in upper case with the default extension when it has none.
+// The parameter as typed decides which file it names: when that is not the file its upper-case
+// form names (two files differ only in case), or when it fits several, the typed spelling is
+// kept, so the named file is the input or none is.
+std::string InputPath(const std::string& typed, std::string_view ext) {
+  const std::string upper = FExt(UpperCase(typed), ext, false);
+  const std::string exact = FExt(typed, ext, false);
+  if (exact == upper) return upper;
+  switch (LookupPath(exact, false).state) {
+    case PathState::kFound:
+      return SameFile(exact, upper) ? upper : exact;
+    case PathState::kAmbiguous:
+      return LookupPath(upper, false).state == PathState::kAmbiguous ? upper : exact;
+    default:
+      return upper;
+  }
+}
+
 // The main sequence, once the INI file has been read and the banner written. False when the
 // run stopped on a missing file.
 bool MainSequence(const std::vector<std::string>& params) {
@@ -501,7 +556,7 @@ bool MainSequence(const std::vector<std::string>& params) {
   WriteLn();
 
   run.TxtPath = mdl_ini().ZarcPath + Str(DictFilStr) + Str(TxtExtStr);
-  if (!CheckParamPath(run.TxtPath)) return false;
+  if (!CheckPath(run.TxtPath)) return false;
   Get_DICT_data(run.TxtPath, mdl_DICT());
 
   cmd.OptionS = ParamText(params, 0);
@@ -515,9 +570,8 @@ bool MainSequence(const std::vector<std::string>& params) {
   if (cmd.Count == 1 && opt.has('M')) ext = ScaExtStr;
   else if (cmd.Count == 1 && opt.has('L')) ext = BglExtStr;
   else if (cmd.Count == 1 && opt.has('P')) ext = BllExtStr;
-  const std::string input = UpperCase(Param(params, 1));
-  if (!ParamPathFits(input) || !InputNameKeepsShape(input)) return StopNotFound(input);
-  run.MdlPath = FExt(input, ext, false);
+  run.MdlPath = InputPath(Param(params, 1), ext);
+  if (InputUnusable(run.MdlPath)) return CheckPath(run.MdlPath);
   if (!FExist(run.MdlPath)) {
     if (opt.has('A') || opt.has('B') || opt.has('X')) {
       run.BglPath = FExt(run.MdlPath, BglExtStr, true);
@@ -535,7 +589,7 @@ bool MainSequence(const std::vector<std::string>& params) {
   }
   const std::string input_ext = FExtStr(run.MdlPath);
   run.BglFileExtend = input_ext == BglExtStr || input_ext == BgkExtStr;
-  cmd.OutPath = cmd.Count == 1 ? ParamText(params, 2) : std::string();
+  cmd.OutPath = cmd.Count == 1 ? UpperCase(Param(params, 2)) : std::string();
   ClearOutputFlags();
   cmd.Operator = ParamText(params, 3);
   SetOperators(cmd.Operator);
@@ -556,8 +610,10 @@ bool MainSequence(const std::vector<std::string>& params) {
   GetMem_JUMP_regs(FS9_jump());
   GetMem_JUMP_regs(MDT_jump());
   GetMem_JUMP_regs(MDR_jump());
+  CollectHeldCopies();
   if (AnyScanOutput()) Scan();
   if (run.stop_run) return false;
+  CommitStep(nullptr);
   return Outputs();
 }
 
@@ -565,7 +621,10 @@ bool MainSequence(const std::vector<std::string>& params) {
 
 int ZarcRun(const std::vector<std::string>& params) {
   Reset_Run();
-  if (!Start_BGLINI()) return Finish();
+  // Every output of the run is written to a work file and renamed over its path when the
+  // step that wrote it has finished.
+  RouteOutputs(true);
+  if (!Start_BGLINI()) return Finish(false);
   // The source and drawing writers take their number format from the settings.
   Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
          static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Decimals, 255)));
@@ -573,10 +632,10 @@ int ZarcRun(const std::vector<std::string>& params) {
   WriteLn(Str(program_version_str) + Space(2) + Str(copyright_str));
   if (params.empty()) {
     WriteUsage();
-    return Finish();
+    return Finish(true);
   }
   const bool completed = MainSequence(params);
-  const int status = Finish();
+  const int status = Finish(completed);
   if (completed) WriteLn(Str(program_name_str) + Str(bgl_terminated_str));
   return status;
 }

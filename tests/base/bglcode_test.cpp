@@ -216,9 +216,11 @@ TEST(CharFields, MatchGivesTheDigitAfterTheSeparator) {
 }
 
 TEST(CharFields, FIndexNumbersAFileName) {
-  EXPECT_EQ(FIndex("C:\\SCN\\AIRPORTS.BGL", 5), "C:\\SCN\\AIRP_005.BGL");
+  // The whole name is kept, so the numbered files of two models never share a name.
+  EXPECT_EQ(FIndex("C:\\SCN\\AIRPORTS.BGL", 5), "C:\\SCN\\AIRPORTS_005.BGL");
   EXPECT_EQ(FIndex("AB.X", 255), "AB_255.X");
-  EXPECT_EQ(FIndex("/tmp/dir/plane", 0), "/tmp/dir/plan_000");
+  EXPECT_EQ(FIndex("/tmp/dir/plane", 0), "/tmp/dir/plane_000");
+  EXPECT_NE(FIndex("PLANE1.DXF", 1), FIndex("PLANE2.DXF", 1));
 }
 
 TEST(GeneratedNames, SixDigitsFromZero) {
@@ -304,9 +306,10 @@ TEST(RunState, ResetClearsEverythingButTheProductLine) {
   EXPECT_EQ(zarc::Run().product_name.size(), product_length);
 }
 
-TEST(RunState, ProgDirStrIsCutTo79) {
-  SetProgramDir("/" + std::string(100, 'p'));
-  EXPECT_EQ(ProgDirStr().size(), kPathMax);
+TEST(RunState, ProgDirStrIsTheWholeDirectory) {
+  const std::string deep = "/" + std::string(100, 'p');
+  SetProgramDir(deep);
+  EXPECT_EQ(ProgDirStr(), deep + "/");
   SetProgramDir("/opt/zarc");
   EXPECT_EQ(ProgDirStr(), "/opt/zarc/");
   SetProgramDir("");

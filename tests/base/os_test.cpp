@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <span>
 
@@ -203,6 +204,76 @@ TEST_F(Platform, ReplaceFileRenamesTheWorkFileOverThePathAndKeepsTheCacheTrue) {
   EXPECT_FALSE(ReplaceFile(work3, dir.file("SUB.SCA")));
   RemoveWorkFiles();
   EXPECT_FALSE(test::HostFileExists(work3));
+}
+
+// While outputs are routed, writes by path go to a work file that reads of the path see, and
+// the path changes only when the output is committed.
+TEST_F(Platform, RoutedOutputsAreWorkFilesUntilCommitted) {
+  const std::string in = dir.write("IN.MDL", Bytes{1, 2, 3, 4});
+  const std::string old_out = dir.write("Out.mdz", Bytes{9, 9});
+  const std::string held = dir.file("HELD.MDS");
+  RouteOutputs(true);
+  FileCopy(in, dir.file("OUT.MDZ"));
+  Put_VAR16(dir.file("out.mdz"), 0x0605, 0);  // another spelling: the same output
+  FileCopy(in, held);
+  TextFile t;
+  ASSERT_TRUE(t.Create(dir.file("NEW.LOG")));
+  t.WriteLn("log");
+  t.Close();
+  EXPECT_EQ(ReadFileBytes(old_out), (Bytes{9, 9}.data()));  // nothing changed yet
+  EXPECT_FALSE(test::HostFileExists(dir.file("NEW.LOG")));
+  EXPECT_FALSE(test::HostFileExists(held));
+  EXPECT_EQ(Get_VAR32(dir.file("OUT.MDZ"), 0), 0x04030605);  // reads see the work file
+  EXPECT_TRUE(FExist(dir.file("NEW.LOG")));
+  EXPECT_TRUE(CommitOutputs({held}));
+  EXPECT_EQ(ReadFileBytes(old_out), (Bytes{5, 6, 3, 4}.data()));  // its own name kept
+  EXPECT_EQ(ReadFileText(dir.file("NEW.LOG")), "log\n");
+  EXPECT_FALSE(test::HostFileExists(held));
+  // Written again after its commit, an output starts a new work file with its content.
+  Put_VAR16(old_out, 0x0807, 2);
+  EXPECT_EQ(ReadFileBytes(old_out), (Bytes{5, 6, 3, 4}.data()));
+  EXPECT_EQ(Get_VAR32(old_out, 0), 0x08070605);
+  DiscardOutputs();
+  EXPECT_EQ(ReadFileBytes(old_out), (Bytes{5, 6, 3, 4}.data()));
+  EXPECT_EQ(Get_VAR32(old_out, 0), 0x04030605);
+  EXPECT_FALSE(test::HostFileExists(held));
+  RouteOutputs(false);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".zarc-", 0) == 0) left.push_back(e.path());
+  EXPECT_TRUE(left.empty());
+}
+
+// A private work file from NewWorkPath, finished and put over a routed output, becomes that
+// output's content when it is committed.
+TEST_F(Platform, AFinishedWorkFileReplacesARoutedOutput) {
+  const std::string out = dir.write("PLANE.MD8", Bytes{1});
+  RouteOutputs(true);
+  FileCopy(dir.write("IN.MDL", Bytes{2, 2}), out);
+  const std::string work = NewWorkPath(out);
+  AppendTo(work, "abc", 3);
+  ASSERT_TRUE(ReplaceFile(work, out));
+  EXPECT_EQ(ReadFileBytes(out), Bytes{1}.data());  // still pending
+  std::string content;
+  ASSERT_TRUE(ReadWholeFile(out, content));
+  EXPECT_EQ(content, "abc");
+  EXPECT_TRUE(CommitOutputs());
+  RouteOutputs(false);
+  EXPECT_EQ(ReadFileText(out), "abc");
+  EXPECT_FALSE(test::HostFileExists(work));
+}
+
+// An output with a failed write is dropped at its commit, and the failure is reported.
+TEST_F(Platform, AnOutputWithAFailedWriteIsNeverCommitted) {
+  const std::string out = dir.write("A.SCA", Bytes{7});
+  RouteOutputs(true);
+  CreateEmpty(out);
+  AppendTo(out, "new", 3);
+  RecordWriteFailure(out);
+  EXPECT_FALSE(CommitOutputs());
+  RouteOutputs(false);
+  EXPECT_EQ(ReadFileBytes(out), Bytes{7}.data());
+  EXPECT_EQ(WriteFailures(), std::vector<std::string>{out});
 }
 
 TEST_F(Platform, ANewFileIsCreatedWithTheFormedNameInTheResolvedDirectory) {

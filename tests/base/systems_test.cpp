@@ -157,22 +157,25 @@ TEST(HexCodeChr, ControlCharactersBecomeDots) {
   }
 }
 
-TEST(PathSplit, DirectoryNameExtensionWithLimits) {
+// A name keeps all its characters; the extension is what follows its last dot.
+TEST(PathSplit, DirectoryNameExtensionUncut) {
   struct Case { const char* path; const char* dir; const char* name; const char* ext; } cases[] = {
       {"C:\\MODELS\\PLANE.MDL", "C:\\MODELS\\", "PLANE", ".MDL"},
       {"C:PLANE.MDL", "C:", "PLANE", ".MDL"},
-      {"/tmp/a.b/file.tar.gz", "/tmp/a.b/", "file", ".tar"},
-      {"LONGFILENAME.MDL", "", "LONGFILE", ".MDL"},
+      {"/tmp/a.b/file.tar.gz", "/tmp/a.b/", "file.tar", ".gz"},
+      {"LONGFILENAME.MDL", "", "LONGFILENAME", ".MDL"},
       {"PLANE", "", "PLANE", ""},
       {"dir/", "dir/", "", ""},
-      {".hidden", "", "", ".hid"},
+      {".hidden", "", ".hidden", ""},
+      {"A.MDLX", "", "A", ".MDLX"},
       {"", "", "", ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(FDir(c.path), c.dir) << c.path;
     EXPECT_EQ(FName(c.path), c.name) << c.path;
     EXPECT_EQ(FExtPart(c.path), c.ext) << c.path;
   }
-  EXPECT_EQ(FDir("/" + std::string(80, 'd') + "/x").size(), kDirMax);
+  const std::string deep = "/" + std::string(80, 'd') + "/x";
+  EXPECT_EQ(FDir(deep), deep.substr(0, 82));
 }
 
 TEST(FExt, ReplaceOrAddExtension) {
@@ -181,30 +184,21 @@ TEST(FExt, ReplaceOrAddExtension) {
       {"PLANE", ".MDL", false, "PLANE.MDL"},
       {"PLANE.X", ".MDL", false, "PLANE.X"},
       {"PLANE.X", ".MDL", true, "PLANE.MDL"},
-      {"LONGFILENAME.MDL", ".SCA", true, "LONGFILE.SCA"},
+      {"MYBIGMODEL.MDL", ".SCA", true, "MYBIGMODEL.SCA"},  // never cut to eight characters
+      {"PLANE.V2.MDL", ".SCA", true, "PLANE.V2.SCA"},      // nor to the first dot
       {"/tmp/zt_ab/plane.mdl", ".LOG", true, "/tmp/zt_ab/plane.LOG"},
-      {"A.MDL", ".ABCDEF", true, "A.ABC"},
+      {"A.MDL", ".ABCDEF", true, "A.ABCDEF"},
       {"A.MDL", "", true, "A"}};
   for (const auto& c : cases) EXPECT_EQ(FExt(c.path, c.ext, c.replace), c.result) << c.path;
 }
 
-TEST(FExt, LongPathIsCutTo79BeforeTheExtensionChanges) {
-  std::string dir = "/" + std::string(64, 'd') + "/";  // 66 characters
-  std::string path = dir + "ABCDEFGHIJKLMNOP.MDL";      // 86 characters
-  EXPECT_EQ(FExt(path, ".SCA", true), dir + "ABCDEFGH.SCA");
-  std::string cut_ext = dir + "ABCDEFGH.MDLXYZ";  // the cut leaves ".MDL"
-  EXPECT_EQ(FExt(cut_ext, ".SCA", false), dir + "ABCDEFGH.MDL");
-}
-
-TEST(PathFits, LimitsOfAProgramPath) {
-  EXPECT_TRUE(PathFits("/tmp/zt_ab12/PLANE.MDL"));
-  EXPECT_TRUE(PathFits("PLANE"));
-  EXPECT_FALSE(PathFits("/tmp/longfilename.mdl"));  // name of 12
-  EXPECT_FALSE(PathFits("/tmp/plane.mdlx"));        // extension of 5
-  EXPECT_FALSE(PathFits("/" + std::string(66, 'd') + "/A.MDL"));  // directory of 68
-  std::string dir67 = "/" + std::string(65, 'd') + "/";
-  EXPECT_TRUE(PathFits(dir67 + "ABCDEFGH.MDL"));  // 79 in all
-  EXPECT_FALSE(PathFits(dir67 + "ABCDEFGHI.MD"));  // name of 9
+TEST(FExt, ALongPathKeepsEveryCharacter) {
+  const std::string path =
+      "/HOME/USER/FLIGHTSIM/AIRCRAFT/CLASSIC/COLLECTION/SOPWITH_CAMEL/MODEL/SOPWITH.MDL";
+  ASSERT_GT(path.size(), 79u);
+  EXPECT_EQ(FExt(path, ".SCA", true), path.substr(0, path.size() - 4) + ".SCA");
+  const std::string dir = "/" + std::string(300, 'd') + "/";
+  EXPECT_EQ(FExt(dir + "ABCDEFGHIJKLMNOP", ".MDL", false), dir + "ABCDEFGHIJKLMNOP.MDL");
 }
 
 }  // namespace

@@ -140,10 +140,12 @@ TEST(DriverCommandLine, ParametersHoldAtMost255Characters) {
   EXPECT_EQ(Cmd().Operator.size(), 255u);
   EXPECT_FALSE(test::State().YZExchange);
   EXPECT_FALSE(r.has_line(operator4_str));
-  // The destination is cut too, and a cut destination that does not fit is refused.
-  r = env.Run({"/a", env.path("X.MDL"), std::string(300, 'd')});
-  EXPECT_EQ(Cmd().OutPath, std::string(255, 'D'));
+  // The destination is a path: it is never cut. One the host cannot take is refused.
+  r = env.Run({"/a", env.path("X.MDL"), env.path(std::string(300, 'd'))});
+  EXPECT_EQ(Cmd().OutPath, UpperCase(env.path(std::string(300, 'd'))));
+  EXPECT_TRUE(r.has_line(Cmd().OutPath + " is too long.")) << r.console;
   EXPECT_TRUE(r.has_line(Disabled(option1_str))) << r.console;
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(DriverCommandLine, SeveralCommandsIgnoreTheDestination) {
@@ -291,22 +293,35 @@ TEST(DriverInput, ReadOnlyInputIsFound) {
   EXPECT_TRUE(test::State().ScaFileOutput);
 }
 
-TEST(DriverInput, PathsThatDoNotFitAreNeverCut) {
+// A path is never cut: a long one is used whole, one the host cannot take is too long.
+TEST(DriverInput, PathsAreNeverCut) {
   ZarcEnv env;
-  // 80 characters in all: one too many.
-  const std::string dir = env.path("");
-  const std::string too_long = dir + std::string(80 - dir.size() - 4, 'N') + ".MDL";
-  ASSERT_EQ(too_long.size(), 80u);
-  RunResult r = env.Run({"/a", too_long});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.lines().back(), UpperCase(too_long) + " not found.");
+  std::string deep = env.path("");
+  for (const char* d : {"flightsim", "aircraft", "classic", "collection", "sopwith_camel", "model"}) {
+    deep += d;
+    deep += "/";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+  }
+  const std::string model = deep + "SOPWITH.MDL";
+  ASSERT_GT(model.size(), 79u);
+  const std::string host = env.dir().write(model.substr(env.path("").size()), Model());
+  RunResult r = env.Run({"/a", model});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(test::State().MdlPath, UpperCase(model));
+  EXPECT_TRUE(test::HostFileExists(deep + "SOPWITH.SCA")) << r.console;
+  EXPECT_TRUE(test::HostFileExists(deep + "SOPWITH.LOG")) << r.console;
 
-  // An extension of five characters would be cut to another name.
+  const std::string too_long = env.path(std::string(300, 'N') + ".MDL");
+  r = env.Run({"/s", too_long});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines().back(), UpperCase(too_long) + " is too long.");
+
+  // An extension of five characters is kept whole: M.MDLXY is not M.MDL.
   env.dir().write("M.MDL", Junk());
-  r = env.Run({"/a", env.path("M.MDLXY")});
+  r = env.Run({"/s", env.path("M.MDLXY")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.lines().back(), UpperCase(env.path("M.MDLXY")) + " not found.");
-  EXPECT_FALSE(test::HostFileExists(env.path("M.SCA")));
+  EXPECT_FALSE(test::HostFileExists(env.path("M.MDS")));
 }
 
 }  // namespace

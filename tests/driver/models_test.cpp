@@ -47,7 +47,13 @@ TEST(DriverModels, CopiesMadeBeforeThePause) {
     env.dir().write("PLANE.MDL", c.model.bytes);
     bool copied_at_pause = false;
     env.on_pause = [&] {
-      copied_at_pause = test::ReadFileBytes(env.path(c.copy)) == c.model.bytes.data();
+      // The copy is made at once but stays a work file until its output step has finished:
+      // the run reads it through its path, the directory does not show it yet.
+      std::string content;
+      copied_at_pause = ReadWholeFile(env.path(c.copy), content) &&
+                        std::vector<uint8_t>(content.begin(), content.end()) ==
+                            c.model.bytes.data() &&
+                        !test::HostFileExists(env.path(c.copy));
     };
     const RunResult r = env.Run({c.option, env.path("PLANE.MDL")});
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.console;
@@ -141,7 +147,7 @@ TEST(DriverModels, LibraryExtraction) {
 
   // A numbered file would be the input itself.
   env.dir().write("LIBR_001.BGL", lib.bytes);
-  r = env.Run({"/b", env.path("LIBR_001.BGL")});
+  r = env.Run({"/b", env.path("LIBR_001.BGL"), env.path("LIBR.BGL")});
   EXPECT_TRUE(r.has_line(Disabled(option2_st1))) << r.console;
 
   // A scenery file that is no library is not extracted.

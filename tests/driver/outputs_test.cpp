@@ -1,5 +1,6 @@
 // Output paths, immediate copies, refused commands, the run sequence and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Systems.h"
@@ -120,7 +121,7 @@ TEST(DriverRefusals, CommandsNeverWriteOverFilesTheRunNeeds) {
       {"output onto the side file", "X.BGL", {"/l", "@X.BGL", "@X.MDD"}, optionB_str},
       {"output onto a listed file", "A_001.BGL", {"/p", "@LIST.BLL", "@A_001.BGL"}, optionC_str},
       {"two outputs onto one new name", "X.MDL", {"/b/m", "@X.MDL"}, optionA_str, option2_str},
-      {"numbered DXF file onto the input", "ABCD_001.DXF", {"/x", "@ABCD_001.DXF", "@ABCDE.DXF", "S2"},
+      {"numbered DXF file onto the input", "ABCD_001.DXF", {"/x", "@ABCD_001.DXF", "@ABCD.DXF", "S2"},
        option5_str},
   };
   for (const auto& c : cases) {
@@ -170,20 +171,23 @@ TEST(DriverRefusals, OtherCommandsGoOn) {
   EXPECT_FALSE(test::State().MdmFileOutput);
 }
 
-TEST(DriverRefusals, DestinationThatDoesNotFit) {
+TEST(DriverRefusals, DestinationTheHostCannotTake) {
   ZarcEnv env;
   env.dir().write("X.MDL", Model());
-  const std::string dir = env.path("");
-  const std::string too_long = dir + std::string(80 - dir.size() - 4, 'D') + ".SCA";
+  const std::string too_long = env.path(std::string(256, 'D') + ".SCA");
   RunResult r = env.Run({"/a", env.path("X.MDL"), too_long});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has_line(UpperCase(too_long) + " is too long.")) << r.console;
   EXPECT_TRUE(r.has_line(Disabled(option1_str))) << r.console;
   EXPECT_FALSE(test::State().ScaFileOutput);
+  EXPECT_EQ(r.lines().back(), "ZARC normally terminated.");
 
-  // A directory part of 68 characters is one too many, even in a short path.
-  const std::string deep = dir + std::string(68 - dir.size() - 1, 'E') + "/A.SCA";
-  r = env.Run({"/a", env.path("X.MDL"), deep});
-  EXPECT_TRUE(r.has_line(Disabled(option1_str))) << r.console;
+  // A long destination the host takes is written whole.
+  const std::string deep = env.path(std::string(100, 'E') + "/");
+  ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+  r = env.Run({"/a", env.path("X.MDL"), deep + "A.SCA"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(test::HostFileExists(deep + "A.SCA"));
 }
 
 TEST(DriverExit, UnwrittenOutputsAreReported) {
