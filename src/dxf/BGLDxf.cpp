@@ -1,8 +1,419 @@
 #include "dxf/BGLDxf.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/BGLCode.h"
+#include "base/Systems.h"
+#include "config/BGLINI.h"
+#include "ident/BGLVers.h"
+#include "scan/BGLMisc.h"
+
 namespace zarc {
 
-// The DXF writer fills this in; until then nothing is drawn.
-void OBJECT_DXF_Output(BOF_regs&, uint16_t&, uint16_t&) {}
+// ---- Text ---------------------------------------------------------------------------------------
+
+void Append_DXF_Real(std::string& out, float x) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const int width = FormatWidth(), decimals = FormatDecimals();
+  // x is a 32-bit float: times a power of ten up to 1e9 it is exact in a double, so the
+  // nearest number of `decimals` digits (halves away from zero) comes from whole arithmetic.
+  const double scaled = std::fabs(double(x)) * (decimals < 10 ? kPow10[decimals] : 0);
+  if (decimals >= 10 || !std::isfinite(x) || !(scaled < 9.0e15)) {
+    out += RealStr(x);
+    return;
+  }
+  double whole = std::floor(scaled);
+  if (scaled - whole >= 0.5) whole += 1;
+  char digits[40];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, uint64_t(whole));
+  (void)ec;
+  int n = int(end - digits);
+  char text[64];
+  int len = 0;
+  if (std::signbit(x) && whole != 0) text[len++] = '-';
+  const int before = n > decimals ? n - decimals : 0;  // digits before the point
+  if (before == 0) {
+    text[len++] = '0';
+  } else {
+    std::copy(digits, digits + before, text + len);
+    len += before;
+  }
+  if (decimals > 0) {
+    text[len++] = '.';
+    for (int z = n; z < decimals; ++z) text[len++] = '0';  // leading zeros of the fraction
+    const int from = before;
+    std::copy(digits + from, digits + n, text + len);
+    len += n - from;
+  }
+  if (len < width) out.append(size_t(width - len), ' ');
+  out.append(text, size_t(len));
+}
+
+namespace {
+
+void Int_Line(std::string& out, uint32_t v) {
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  (void)ec;
+  out += "    ";
+  out.append(digits, end);
+  out += '\n';
+}
+
+void Lines(TextFile& file, std::initializer_list<std::string_view> lines) {
+  for (std::string_view l : lines) file.WriteLn(l);
+}
+
+// ---- Entities -----------------------------------------------------------------------------------
+
+// Writes the entities of one part into a buffer, placed and in the drawing's axes.
+class PartWriter {
+ public:
+  PartWriter(std::string& out, const GeomPart& part, uint32_t& point_number)
+      : out_(out), part_(part), point_number_(point_number), layer_(part_name(part.number)) {
+    const GeomPlacement& p = part.placement;
+    // The rotation row is added to the translation row as the placement stores it.
+    sx_ = (long double)p.ax + f32(p.ttx + p.rtx) + p.matrix.tx;
+    sy_ = (long double)p.ay + f32(p.tty + p.rty) + p.matrix.ty;
+    sz_ = (long double)p.az + f32(p.ttz + p.rtz) + p.matrix.tz;
+    const long double m = Run().mdl_index;
+    ox_ = m * mdl_ini().mdl_offset_x;
+    oy_ = m * mdl_ini().mdl_offset_y;
+    oz_ = m * mdl_ini().mdl_offset_z;
+    yz_ = Run().YZExchange;
+  }
+
+  bool repaired() const { return repaired_; }
+  // Where the layer names stand in the buffer, for the split files.
+  const std::vector<size_t>& layer_positions() const { return layer_at_; }
+
+  void Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list);
+  void Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list);
+  void Points(const std::vector<point_rec>& points, size_t count);
+  void Vertex_Points(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
+                     const std::vector<u16>& indexes);
+
+ private:
+  void Entity(std::string_view name) {
+    out_ += "  0\n";
+    out_ += name;
+    out_ += "\n  8\n";
+    layer_at_.push_back(out_.size());
+    out_ += layer_;
+    out_ += '\n';
+  }
+  void Real_Line(char code, int corner, float v) {
+    out_ += ' ';
+    out_ += code;
+    out_ += char('0' + corner);
+    out_ += '\n';
+    Append_DXF_Real(out_, v);
+    out_ += '\n';
+  }
+  // Corner `corner` (0-based) at the position p of the part's frame: rotated vertices and
+  // points alike get the offset of the placement and of the model.
+  void Corner(int corner, const point_rec& p) {
+    const long double x = sx_ + p.x + ox_;
+    long double y, z;
+    if (yz_) {
+      y = sy_ + p.y + oy_;
+      z = -(sz_ + p.z) + oz_;
+    } else {
+      y = sz_ + p.z + oz_;
+      z = sy_ + p.y + oy_;
+    }
+    Real_Line('1', corner, f32(x));
+    Real_Line('2', corner, f32(y));
+    Real_Line('3', corner, f32(z));
+  }
+  point_rec Rotated(const vertex_rec& v) const {
+    const vertex_rec r = Rotate_Vertex(part_.placement, v);
+    return {r.x, r.y, r.z};
+  }
+  // The index repair: an index outside the list becomes 0 for the first corner and the
+  // previous corner's index + 1 for the others. False when a corner still lies outside (the
+  // entity is then left out).
+  template <size_t N>
+  bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>& c) {
+    const uint64_t n = vertices.vertex_list.size();
+    bool inside = true;
+    for (size_t i = 0; i < N; ++i) {
+      if (uint64_t(start) + c[i] + 1 > n) {
+        c[i] = i == 0 ? 0 : u16(c[i - 1] + 1);
+        repaired_ = true;
+      }
+      inside = inside && uint64_t(start) + c[i] + 1 <= n;
+    }
+    return inside;
+  }
+  bool Fan(const BGL_VERTEX_LIST& vertices, uint32_t start, const std::vector<index>& t,
+           size_t k, size_t n);
+
+  std::string& out_;
+  const GeomPart& part_;
+  uint32_t& point_number_;
+  std::string layer_;
+  std::vector<size_t> layer_at_;
+  long double sx_ = 0, sy_ = 0, sz_ = 0, ox_ = 0, oy_ = 0, oz_ = 0;
+  bool yz_ = false;
+  bool repaired_ = false;
+};
+
+// Writes triangles k .. k + n - 1 (0-based) as one closed polyline around their first index;
+// false (nothing written) when one of its vertices lies outside the list.
+bool PartWriter::Fan(const BGL_VERTEX_LIST& vertices, uint32_t start,
+                     const std::vector<index>& t, size_t k, size_t n) {
+  std::vector<u16> fan;
+  fan.reserve(n + 2);
+  fan.push_back(t[k].p1);
+  for (size_t i = k; i < k + n; ++i) fan.push_back(t[i].p2);
+  fan.push_back(t[k + n - 1].p3);
+  for (u16 i : fan)
+    if (Geom_Vertex(vertices, start, i) == nullptr) return false;
+  Entity("POLYLINE");
+  out_ += " 66\n";
+  Int_Line(out_, 1);
+  for (int c = 1; c <= 3; ++c) Real_Line(char('0' + c), 0, 0);
+  out_ += " 70\n";
+  Int_Line(out_, 9);
+  for (u16 i : fan) {
+    Entity("VERTEX");
+    Corner(0, Rotated(*Geom_Vertex(vertices, start, i)));
+    out_ += " 70\n";
+    Int_Line(out_, 32);
+  }
+  out_ += "  0\nSEQEND\n";
+  return true;
+}
+
+void PartWriter::Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list) {
+  const std::vector<index>& t = list.indexes;
+  const size_t count = std::min<size_t>(list.index_count / 3u, t.size());
+  const uint32_t start = list.vertex_start;
+  // Fans: three triangles in a row around the same first index mark each other with it.
+  // A mark of 0 means none, so a fan around index 0 is written as faces.
+  std::vector<u16> mark(count, 0);
+  for (size_t k = 1; k + 1 < count; ++k) {
+    if (t[k - 1].p1 == t[k].p1 && t[k].p1 == t[k + 1].p1)
+      mark[k - 1] = mark[k] = mark[k + 1] = t[k].p1;
+  }
+  size_t k = 0;
+  while (k < count) {
+    if (mark[k] != 0) {
+      size_t n = 1;
+      while (k + n < count && mark[k + n] == mark[k]) ++n;
+      if (Fan(vertices, start, t, k, n)) {
+        k += n;
+        continue;
+      }
+      // A fan that reaches outside the list is written face by face, each face repaired.
+      std::fill(mark.begin() + std::ptrdiff_t(k), mark.begin() + std::ptrdiff_t(k + n), u16(0));
+    }
+    const index& a = t[k];
+    std::array<u16, 4> c = {a.p1, a.p2, a.p3, a.p3};
+    size_t used = 0;
+    if (k + 1 < count) {
+      const index& b = t[k + 1];
+      const u16 i1 = a.p1, i2 = a.p2, i3 = a.p3, j1 = b.p1, j2 = b.p2, j3 = b.p3;
+      const bool reversed = j1 == i3 && j2 == i2 && j3 == i1;
+      const bool same = j1 == i1 && j2 == i2 && j3 == i3;
+      if (!reversed && !same) {
+        // A shared edge run the other way round: the quad of the two triangles.
+        const struct {
+          bool match;
+          std::array<u16, 4> quad;
+        } tests[] = {
+            {j1 == i1 && j2 == i3, {i1, i2, i3, j3}}, {j1 == i3 && j3 == i1, {i1, i2, i3, j2}},
+            {j2 == i1 && j3 == i3, {i1, i2, i3, j1}}, {j1 == i2 && j3 == i3, {i1, i2, j2, j3}},
+            {j2 == i3 && j3 == i2, {i1, i2, j1, j2}}, {j1 == i3 && j2 == i2, {i1, i2, j3, j1}},
+        };
+        for (const auto& test : tests) {
+          const auto& q = test.quad;
+          const bool distinct = q[0] != q[1] && q[0] != q[2] && q[0] != q[3] && q[1] != q[2] &&
+                                q[1] != q[3] && q[2] != q[3];
+          if (test.match && distinct) {
+            c = q;
+            used = 1;
+            break;
+          }
+        }
+      }
+    }
+    if (Repair(vertices, start, c)) {
+      Entity("3DFACE");
+      for (int i = 0; i < 4; ++i) Corner(i, Rotated(*Geom_Vertex(vertices, start, c[size_t(i)])));
+    }
+    k += 1 + used;
+  }
+}
+
+void PartWriter::Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list) {
+  const size_t count = std::min<size_t>(list.index_count / 2u, list.lindexes.size());
+  for (size_t k = 0; k < count; ++k) {
+    std::array<u16, 2> c = {list.lindexes[k].P1, list.lindexes[k].P2};
+    if (!Repair(vertices, list.vertex_start, c)) continue;
+    Entity("LINE");
+    for (int i = 0; i < 2; ++i)
+      Corner(i, Rotated(*Geom_Vertex(vertices, list.vertex_start, c[size_t(i)])));
+  }
+}
+
+void PartWriter::Points(const std::vector<point_rec>& points, size_t count) {
+  count = std::min(count, points.size());
+  for (size_t i = 0; i < count; ++i) {
+    Entity("POINT");
+    // The handle counts the points of the whole file, so that every handle is its own.
+    out_ += "  5\n    2";
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, point_number_++);
+    (void)ec;
+    out_.append(digits, end);
+    out_ += '\n';
+    Corner(0, points[i]);
+  }
+}
+
+// The points of an FS2002 point list: vertices of the object's list, offset like points.
+void PartWriter::Vertex_Points(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
+                               const std::vector<u16>& indexes) {
+  std::vector<point_rec> points;
+  points.reserve(indexes.size());
+  for (u16 i : indexes) {
+    if (const vertex_rec* v = Geom_Vertex(vertices, vertex_start, i)) {
+      points.push_back({v->x, v->y, v->z});
+    } else {
+      repaired_ = true;  // a point outside the list is left out
+    }
+  }
+  Points(points, points.size());
+}
+
+// ---- The export ---------------------------------------------------------------------------------
+
+struct SplitFile {
+  std::string path;
+  TextFile file;
+};
+
+class DxfSink : public GeomSink {
+ public:
+  DxfSink(TextFile& main, std::vector<std::unique_ptr<SplitFile>>& splits, uint16_t limit)
+      : main_(main), splits_(splits), limit_(limit) {}
+
+  void Part(const GeomObject& o, const GeomPart& g) override {
+    buffer_.clear();
+    PartWriter w(buffer_, g, point_number_);
+    if (g.triangles.opcode != 0) w.Triangles(o.vertices, g.triangles);
+    if (g.lines.opcode != 0) w.Lines(o.vertices, g.lines);
+    if (g.point_head.opcode != 0)
+      w.Vertex_Points(o.vertices, g.point_head.vertex_start, g.point_indexes);
+    if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty())
+      w.Triangles(g.classic_vertices, g.classic_triangles);
+    if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
+      w.Lines(g.classic_vertices, g.classic_lines);
+    if (g.draw_type == obj_point && g.classic_points.index_count > 0)
+      w.Points(g.classic_points.points, g.classic_points.index_count);
+    ++part_count_;
+    main_.Write(buffer_);
+    if (w.repaired()) WriteLn(part_name(g.number) + " fixed.");
+    WriteLn(model_name(g.object) + "/ " + part_name(g.part) + " exported.");
+    if (splits_.empty()) return;
+    const size_t f = size_t(g.number - 1) / limit_;
+    const uint16_t local = uint16_t((g.number - 1) % limit_ + 1);
+    if (f >= splits_.size()) return;
+    const std::string name = part_name(local);
+    for (size_t at : w.layer_positions()) buffer_.replace(at, name.size(), name);
+    splits_[f]->file.Write(buffer_);
+    moves_.push_back("Spilt " + Run().DxfPath + ": " + part_name(g.number) + " to " +
+                     splits_[f]->path + ": " + name);
+  }
+
+  uint16_t part_count() const { return part_count_; }
+  const std::vector<std::string>& moves() const { return moves_; }
+
+ private:
+  TextFile& main_;
+  std::vector<std::unique_ptr<SplitFile>>& splits_;
+  uint16_t limit_;
+  std::string buffer_;
+  uint32_t point_number_ = 0;
+  uint16_t part_count_ = 0;
+  std::vector<std::string> moves_;
+};
+
+}  // namespace
+
+void Put_DXF_Header(TextFile& file, const BOF_regs& bof, uint16_t file_index,
+                    uint16_t layer_count, uint16_t limit) {
+  const mdl_registers& regs = mdl_regs();
+  Lines(file, {"999", "ASCII drawing interchange file created by " + std::string(program_version_str),
+               "999", mdl_version(regs.FSVer, regs.DSVer), "999", copyright_str});
+  Lines(file, {"  0", "SECTION", "  2", "HEADER", "  0", "ENDSEC"});
+  Lines(file, {"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LAYER", " 70"});
+  std::string text;
+  Int_Line(text, layer_count);
+  for (uint16_t q = 1; q <= layer_count; ++q) {
+    text += "  0\nLAYER\n  2\n" + part_name(q) + "\n 70\n";
+    Int_Line(text, 64);
+    text += " 62\n";
+    Int_Line(text, BGL_PART_Color(bof, uint32_t(file_index - 1) * limit + q));
+    text += "  6\nCONTINUOUS\n";
+  }
+  file.Write(text);
+  Lines(file, {"  0", "ENDTAB", "  0", "ENDSEC"});
+  Lines(file, {"  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"});
+  Lines(file, {"  0", "SECTION", "  2", "ENTITIES"});
+}
+
+void Put_DXF_EndSec(TextFile& file) { Lines(file, {"  0", "ENDSEC", "  0", "EOF"}); }
+
+uint16_t DXF_Split_Limit(uint16_t part_count, uint16_t spilt_count) {
+  uint32_t limit = spilt_count == 0 ? dxf_default_split : spilt_count;
+  const uint32_t least = (uint32_t(part_count) + dxf_max_split_files - 1) / dxf_max_split_files;
+  return uint16_t(std::max(limit, least));
+}
+
+void OBJECT_DXF_Output(BOF_regs& bof, uint16_t& part_count, uint16_t& spilt_count) {
+  RunState& run = Run();
+  part_count = 0;
+  TextFile main;
+  main.Create(run.DxfPath);
+  if (bof.object_count == 0) return;  // the file stays empty
+  const uint16_t total = BGL_PART_Count(bof);
+  Put_DXF_Header(main, bof, 1, total);
+
+  // The split files are filled part by part beside the main file: each part's entities go to
+  // the file its number falls in, with the layer names counted within that file.
+  std::vector<std::unique_ptr<SplitFile>> splits;
+  uint16_t limit = dxf_default_split;
+  if (spilt_count != dxf_no_split && total > 0) {
+    limit = DXF_Split_Limit(total, spilt_count);
+    const int files = (total + limit - 1) / limit;
+    for (int f = 1; f <= files; ++f) {
+      auto s = std::make_unique<SplitFile>();
+      s->path = FIndex(run.DxfPath, f);
+      s->file.Create(s->path);
+      const uint16_t n = uint16_t(std::min<int>(total - limit * (f - 1), limit));
+      Put_DXF_Header(s->file, bof, uint16_t(f), n, limit);
+      splits.push_back(std::move(s));
+    }
+  }
+
+  DxfSink sink(main, splits, limit);
+  Walk_Model_Geometry(run.MdlPath, bof, sink);
+  part_count = sink.part_count();
+  Put_DXF_EndSec(main);
+  main.Close();
+  for (const std::string& line : sink.moves()) WriteLn(line);
+  for (auto& s : splits) {
+    Put_DXF_EndSec(s->file);
+    s->file.Close();
+  }
+}
 
 }  // namespace zarc

@@ -1,0 +1,69 @@
+// Reads DXF files back with ezdxf (tests/dxf/check_dxf.py) and hands over what it found: the
+// layers with their colours, the entities per layer and type, and every audit complaint.
+#pragma once
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/Builder.h"
+
+namespace zarc::test {
+
+struct DxfReading {
+  int status = -1;     // of the reader: 0 when every file loaded and audited clean
+  std::string output;  // everything it printed
+  std::map<std::string, int> layers;  // of the last file read
+  std::map<std::pair<std::string, std::string>, int> counts;  // (layer, entity) -> n
+  std::vector<std::string> errors;
+  int entities(const std::string& type) const {
+    int n = 0;
+    for (const auto& [key, c] : counts)
+      if (key.second == type) n += c;
+    return n;
+  }
+};
+
+// Reads the files (and with png draws the first into that file).
+inline DxfReading ReadWithEzdxf(const std::vector<std::string>& paths,
+                                const std::string& png = {}) {
+  std::string cmd = "/usr/bin/python3 '" + SourceFile("tests/dxf/check_dxf.py") + "'";
+  if (!png.empty()) cmd += " --png '" + png + "'";
+  for (const std::string& p : paths) cmd += " '" + p + "'";
+  cmd += " 2>&1";
+  DxfReading r;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
+  const int raw = ::pclose(pipe);
+  r.status = raw == -1 ? -1 : WEXITSTATUS(raw);
+  std::istringstream in(r.output);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "FILE") {
+      r.layers.clear();
+      r.counts.clear();
+    } else if (kind == "LAYER") {
+      std::string name;
+      int color = 0;
+      words >> name >> color;
+      r.layers[name] = color;
+    } else if (kind == "COUNT") {
+      std::string layer, type;
+      int n = 0;
+      words >> layer >> type >> n;
+      r.counts[{layer, type}] = n;
+    } else if (kind == "ERROR") {
+      r.errors.push_back(line);
+    }
+  }
+  return r;
+}
+
+}  // namespace zarc::test
