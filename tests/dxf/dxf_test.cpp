@@ -206,5 +206,277 @@ TEST_F(Dxf, APartWithoutVertexListDrawsNothing) {
   EXPECT_EQ(r.layers.size(), 2u + 2u);  // the two parts, "0" and "Defpoints"
 }
 
+// ARGB as the classic records store it: red in bits 0-7, alpha 8-15, green 16-23, blue 24-31.
+int32_t Argb(int a, int r, int g, int b) { return int32_t(r | a << 8 | g << 16 | b << 24); }
+
+TEST_F(Dxf, ClassicFacetsLinesAndPoints) {
+  const FacetPlane up{0, 32767, 0, 1};
+  const Bytes model = Fs98With([&](Bytes& c) {
+    reslist(c, 0, {{0, 5, 0}, {20, 5, 0}, {20, 5, 30}, {0, 5, 30}});
+    color24(c, 0x2D, Argb(255, 255, 0, 0));
+    facet(c, up, {0, 1, 2, 3});
+    reslist(c, 0, {{0, 0, 0}, {0, 40, 0}, {10, 40, 0}});
+    color24(c, 0x2E, Argb(255, 0, 0, 255));
+    strres(c, 0);
+    cntres(c, 1);
+    cntres(c, 2);
+    reslist(c, 0, {{1, 1, 1}});
+    color24(c, 0x2D, Argb(100, 0, 255, 0));  // not opaque: the transparent colour
+    point(c, {32767, 0, -32767});
+  });
+  const std::vector<std::string> lines = Draw(model);
+  DxfLines want;
+  want.header(mdl_version(fs_FS98, ds_stock), {1, 5, 8});
+  want.face(1, {0, 0, 5}, {20, 0, 5}, {20, 30, 5}, {0, 30, 5});
+  want.line(2, {0, 0, 0}, {0, 0, 40}).line(2, {0, 0, 40}, {10, 0, 40});
+  want.point(3, 1, {1, -1, 0});  // a dot's coordinates are taken as fractions of 32767
+  EXPECT_TRUE(SameLines(lines, want.end().lines));
+  const DxfReading r = Read();
+  EXPECT_EQ((r.counts.at({"Part000000", "3DFACE"})), 1);
+  EXPECT_EQ((r.counts.at({"Part000001", "LINE"})), 2);
+  EXPECT_EQ((r.counts.at({"Part000002", "POINT"})), 1);
+  EXPECT_EQ(r.layers.at("Part000002"), 8);
+}
+
+TEST_F(Dxf, LightsArePointsWithHandlesRunningThroughTheFile) {
+  const Bytes model = Fs2000With([&](Bytes& c) {
+    reslist(c, 0, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+    facet(c, {0, 32767, 0, 1}, {0, 1, 2});
+    light(c, {.lx = 1, .ly = 2, .lz = 3, .color = Argb(255, 255, 255, 0)});
+    light(c, {.lx = 4, .ly = 5, .lz = 6, .color = Argb(255, 255, 255, 0)});
+    opcode_only(c, 0x02);
+    light(c, {.lx = 7, .ly = 8, .lz = 9, .color = Argb(255, 0, 0, 255)});
+  });
+  const std::vector<std::string> lines = Draw(model);
+  DxfLines want;
+  want.face(1, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0});
+  want.point(2, 1, {1, 3, 2}).point(2, 2, {4, 6, 5});
+  want.point(3, 3, {7, 9, 8});  // the third point of the file: handle "22"
+  EXPECT_TRUE(SameLines(Entities(lines), want.end().lines));
+  const DxfReading r = Read();
+  EXPECT_EQ(r.layers.at("Part000001"), 2);
+  EXPECT_EQ(r.layers.at("Part000002"), 5);
+  EXPECT_EQ(r.entities("POINT"), 3);  // a repeated handle would have cost one
+}
+
+TEST_F(Dxf, Fs2002PointListsArePoints) {
+  const Bytes model = Fs2002With([](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(0, 1, 0)});
+    vertex_list(c, kSquare);
+    set_material(c, 0, -1);
+    point_list(c, 1, 3, {0, 1, 5});  // from vertex 1; index 5 lies past the list
+  });
+  DxfLines want;
+  want.point(1, 1, kV[1]).point(1, 2, kV[2]);
+  EXPECT_TRUE(SameLines(Entities(Draw(model)), want.end().lines));
+  EXPECT_TRUE(run_.has_line("Part000000 fixed.")) << run_.console;
+  EXPECT_EQ(Read().entities("POINT"), 2);
+}
+
+// A part inside a translation table, an animation and a matrix, which calls a subroutine
+// that draws a second part; with `cycle` the subroutine's part calls back into a second
+// subroutine that calls the first.
+Bytes Placed(bool cycle) {
+  return Fs2002With([&](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0), Opaque(0, 0, 1)});
+    vertex_list(c, kSquare);
+    translation_table(c, {{0, 10, 20, 30}, {100, 99, 99, 99}});
+    animate(c, {.ax = 1, .ay = 2, .az = 3});
+    transform_matrix(c, 100, 200, 300, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}});
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 4, {{0, 1, 2}});
+    const size_t call = call32(c, 0);
+    transform_end(c);
+    transform_end(c);
+    const size_t over = c.size();
+    jump32(c, 0);
+    const size_t sub1 = c.size();
+    set_material(c, 1, -1);
+    triangle_list(c, 0, 4, {{0, 2, 3}});
+    const size_t back = cycle ? call32(c, 0) : 0;
+    bgl_return(c);
+    const size_t sub2 = c.size();
+    if (cycle) {
+      set_material(c, 1, -1);
+      triangle_list(c, 0, 4, {{1, 2, 3}});
+      const size_t again = call32(c, 0);
+      bgl_return(c);
+      c.put_s32(again + 2, int32_t(sub1) - int32_t(again));
+      c.put_s32(back + 2, int32_t(sub2) - int32_t(back));
+    }
+    c.put_s32(call + 2, int32_t(sub1) - int32_t(call));
+    c.put_s32(over + 2, int32_t(c.size()) - int32_t(over));
+    bgl_end(c);
+  });
+}
+
+TEST_F(Dxf, PartsArePlacedByTheirRecordsAndThoseOfTheirCallers) {
+  // Offset: animate (1, 2, 3) + first translation row (10, 20, 30) + matrix (100, 200, 300);
+  // the matrix turns (x, y, z) into (-y, x, z). Written: x, then z, then y.
+  auto placed = [](const vertex_row& v) {
+    return P{111 - v.y, 333 + v.z, 222 + v.x};
+  };
+  DxfLines want;
+  want.face(1, placed(kSquare[0]), placed(kSquare[1]), placed(kSquare[2]), placed(kSquare[2]));
+  want.face(2, placed(kSquare[0]), placed(kSquare[2]), placed(kSquare[3]), placed(kSquare[3]));
+  EXPECT_TRUE(SameLines(Entities(Draw(Placed(false))), want.end().lines));
+  EXPECT_EQ(Read().entities("3DFACE"), 2);
+}
+
+TEST_F(Dxf, PartsThatCallEachOtherAreDrawnOnce) {
+  const std::vector<std::string> e = Entities(Draw(Placed(true)));
+  EXPECT_EQ(std::count(e.begin(), e.end(), "3DFACE"), 3);
+  EXPECT_TRUE(run_.has_line("Model000000/ Part000002 exported.")) << run_.console;
+  EXPECT_EQ(Read().entities("3DFACE"), 3);
+}
+
+// Two objects, each a triangle and a line over the same vertices.
+Bytes TwoObjects() {
+  return Fs2002With([](Bytes& c) {
+    for (int o = 0; o < 2; ++o) {
+      bgl_begin(c, 0x800);
+      material_list(c, {Opaque(1, 0, 0)});
+      vertex_list(c, kSquare);
+      set_material(c, 0, -1);
+      triangle_list(c, 0, 4, {{0, 1, 2}});
+      line_list(c, 0, 4, {{0, 1}});
+      bgl_end(c);
+    }
+  });
+}
+
+std::string IniWithOffsets(const std::string& x, const std::string& y, const std::string& z) {
+  std::string ini = ReadFileText(SourceFile("data/ZARC.INI"));
+  auto set = [&](const std::string& key, const std::string& value) {
+    size_t at = ini.find(key + "=");
+    size_t eol = ini.find_first_of(" ;\n", at);
+    ini.replace(at, eol - at, key + "=" + value);
+  };
+  set("MDL_OFFSET_X", x);
+  set("MDL_OFFSET_Y", y);
+  set("MDL_OFFSET_Z", z);
+  return ini;
+}
+
+TEST_F(Dxf, SecondObjectIsShiftedByTheModelOffsetConfinedTo20) {
+  env_.write_ini(IniWithOffsets("50", "0", "0"));  // read as 20
+  DxfLines want;
+  for (int o = 0; o < 2; ++o) {
+    auto at = [&](int i) { return P{kV[i].x + 20 * o, kV[i].y, kV[i].z}; };
+    const uint16_t part = uint16_t(2 * o + 1);
+    want.face(part, at(0), at(1), at(2), at(2)).line(uint16_t(part + 1), at(0), at(1));
+  }
+  EXPECT_TRUE(SameLines(Entities(Draw(TwoObjects())), want.end().lines));
+  EXPECT_TRUE(run_.has_line("Model000001/ Part000001 exported.")) << run_.console;
+  Read();
+}
+
+TEST_F(Dxf, YZExchangeTurnsFacesAndLinesAlike) {
+  env_.write_ini(IniWithOffsets("0", "4", "5"));
+  // With the exchange: group 2n is y (+ the y offset), group 3n is -z + the z offset, for
+  // faces and lines of every object alike.
+  DxfLines want;
+  for (int o = 0; o < 2; ++o) {
+    auto at = [&](int i) {
+      const vertex_row& v = kSquare[size_t(i)];
+      return P{v.x, v.y + 4 * o, -v.z + 5 * o};
+    };
+    const uint16_t part = uint16_t(2 * o + 1);
+    want.face(part, at(0), at(1), at(2), at(2)).line(uint16_t(part + 1), at(0), at(1));
+  }
+  EXPECT_TRUE(SameLines(Entities(Draw(TwoObjects(), "e")), want.end().lines));
+  EXPECT_TRUE(State().YZExchange);
+  Read();
+}
+
+TEST_F(Dxf, AModelWithoutObjectsWritesNoDrawing) {
+  const Bytes model = Fs2002With([](Bytes& c) { opcode_only(c, 0x02); });
+  const std::vector<std::string> lines = Draw(model, "s");
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(State().part_count, 0);
+  EXPECT_FALSE(HostFileExists(env_.path("M_001.DXF")));
+}
+
+// One object of n parts of one triangle each, the colours cycling through three materials.
+Bytes ManyParts(int n) {
+  return Fs2002With([&](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0), Opaque(0, 1, 0), Opaque(0, 0, 1)});
+    vertex_list(c, kSquare);
+    for (int k = 0; k < n; ++k) {
+      set_material(c, uint16_t(k % 3), -1);
+      triangle_list(c, 0, 4, {{0, 1, 2}});
+    }
+    bgl_end(c);
+  });
+}
+
+TEST_F(Dxf, SplitIntoNumberedFilesOfAtMostTwelve) {
+  struct Case {
+    int parts;
+    std::string op;
+    int limit, files;
+  } cases[] = {{30, "s10", 10, 3}, {300, "s10", 25, 12}, {150, "s", 100, 2}, {5, "s0", 100, 1}};
+  const int colour[3] = {1, 3, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op + " of " + std::to_string(c.parts));
+    const std::vector<std::string> main = Draw(ManyParts(c.parts), c.op);
+    std::vector<std::string> names;
+    for (int f = 1; f <= c.files; ++f) {
+      const std::string name = FIndex("M.DXF", f);
+      names.push_back(name);
+      const std::vector<std::string> lines = SplitLines(ReadFileText(env_.path(name)));
+      const int n = std::min(c.parts - c.limit * (f - 1), c.limit);
+      std::vector<int> colours;
+      DxfLines want;
+      for (int q = 1; q <= n; ++q) {
+        const int global = (f - 1) * c.limit + q;
+        colours.push_back(colour[(global - 1) % 3]);
+        want.face(uint16_t(q), kV[0], kV[1], kV[2], kV[2]);
+      }
+      DxfLines whole;
+      whole.header(mdl_version(fs_FS80, ds_gmax), colours).lines.insert(
+          whole.lines.end(), want.lines.begin(), want.lines.end());
+      EXPECT_TRUE(SameLines(lines, whole.end().lines)) << name;
+    }
+    EXPECT_FALSE(HostFileExists(env_.path(FIndex("M.DXF", c.files + 1))));
+    // The main file keeps every part.
+    EXPECT_EQ(std::count(main.begin(), main.end(), "3DFACE"), c.parts);
+    // One console line per part moved.
+    const std::string dxf = State().DxfPath;
+    const int last = c.parts;
+    const int f = (last - 1) / c.limit + 1, local = (last - 1) % c.limit + 1;
+    EXPECT_TRUE(run_.has_line("Spilt " + dxf + ": " + part_name(uint16_t(last)) + " to " +
+                              FIndex(dxf, f) + ": " + part_name(uint16_t(local))))
+        << run_.console.substr(run_.console.size() > 400 ? run_.console.size() - 400 : 0);
+    names.push_back("M.DXF");
+    const DxfReading r = Read(names);
+    EXPECT_EQ(r.entities("3DFACE"), c.parts);  // of the main file, read last
+    for (int f2 = 1; f2 <= c.files + 1; ++f2) env_.remove(FIndex("M.DXF", f2));
+  }
+}
+
+TEST(DxfText, RealsAsTheDefaultFormatWritesThem) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> wide(-1e6f, 1e6f), narrow(-2, 2);
+  struct Fmt {
+    uint8_t width, decimals;
+  };
+  for (Fmt f : {Fmt{10, 4}, Fmt{0, 0}, Fmt{12, 6}, Fmt{3, 1}, Fmt{8, 2}, Fmt{20, 9}, Fmt{5, 12}}) {
+    Format(f.width, f.decimals);
+    std::vector<float> values = {0.0f, -0.0f, 2.5f, -2.5f, 0.125f, 0.25f, -0.00001f, 1e-30f,
+                                 123456789.0f, 3.4e38f, -1.5f, 0.05f, 9.99995f};
+    for (int i = 0; i < 2000; ++i) values.push_back(i % 2 ? wide(rng) : narrow(rng));
+    for (float v : values) {
+      std::string s;
+      Append_DXF_Real(s, v);
+      ASSERT_EQ(s, RealStr(v)) << v << " " << int(f.width) << "." << int(f.decimals);
+    }
+  }
+  Format(0, 0);
+}
+
 }  // namespace
 }  // namespace zarc::test
