@@ -19,6 +19,7 @@ using P = DxfLines::P;
 
 class Dxf : public ::testing::Test {
  protected:
+  void SetUp() override { Format(10, 4); }  // the INI's format, for the expected texts
   // Runs /x on the model (with the operators) and returns the drawing's lines.
   std::vector<std::string> Draw(const Bytes& model, const std::string& operators = {}) {
     env_.dir().write("M.MDL", model);
