@@ -213,9 +213,12 @@ class Enabler {
       }
     }
     if (opt.has('F')) {
-      if (one && regs.FSVer == fs_FS90) {
+      // The conversion rebuilds the model from its sections: all four must be there.
+      const bool sections = regs.DICT_start > 0 && regs.BBOX_start > 0 && regs.ISFT_start > 0 &&
+                            regs.BGLS_start > 0;
+      if (one && regs.FSVer == fs_FS90 && sections) {
         const std::string md8 = OutputPath(Md8ExtStr);
-        if (Accept(option3_str, {{md8, Share::kNone}, WorkFile(Md8ExtStr), ScanLog()})) {
+        if (Accept(option3_str, {{md8, Share::kNone}, ScanLog()})) {
           run.Md8FileOutput = true;
           run.Md8Path = md8;
           FileCopy(run.MdlPath, md8);
