@@ -88,8 +88,12 @@ void Get_MDL_FILE_CFS2_HEADER(const MDL_FILE_HEADER& riff, const MDL_DICT_REC& d
                               const MDL_BBOX_REC& bbox, const MDL_ISFT_REC& isft,
                               MDL_CFS2_HEADER& rec) {
   const u16 dict_data = u16(int64_t(dict.DICT_length) + kDictOffsetSize);
-  const u16 sections = u16(int64_t(MDL_DICT_REC_Length(dict)) + MDL_BBOX_REC_Length(bbox) +
-                           MDL_ISFT_REC_Length(isft) + int64_t(kSize<MDL_FILE_HEADER>));
+  // A section the model does not have (no tag) takes no head out of the code length either.
+  const int64_t dict_head = Char4Is(dict.DICT_name, "DICT") ? MDL_DICT_REC_Length(dict) : 0;
+  const int64_t bbox_head = Char4Is(bbox.BBOX_name, "BBOX") ? MDL_BBOX_REC_Length(bbox) : 0;
+  const int64_t isft_head = Char4Is(isft.ISFT_name, "ISFT") ? MDL_ISFT_REC_Length(isft) : 0;
+  const u16 sections =
+      u16(dict_head + bbox_head + isft_head + int64_t(kSize<MDL_FILE_HEADER>));
   rec = MDL_CFS2_HEADER{};
   rec.MDL2_name = Char4("MDL2");
   rec.MDL2_length = 36;

@@ -59,7 +59,8 @@ void Free_MDL_CFS2_CONVER(MDL_CFS2_CONVER& rec);
 // Length on file: the fixed bytes, DICT_offset and the entries.
 int32_t MDL_CFS2_HEADER_Length(const MDL_CFS2_HEADER& rec);
 
-// A CFS2 header built from the sections of an FS2002 model.
+// A CFS2 header built from the sections of an FS2002 model. A section record without its tag
+// stands for a section the model does not have: its head is not taken off the code length.
 void Get_MDL_FILE_CFS2_HEADER(const MDL_FILE_HEADER& riff, const MDL_DICT_REC& dict,
                               const MDL_BBOX_REC& bbox, const MDL_ISFT_REC& isft,
                               MDL_CFS2_HEADER& rec);

@@ -7,11 +7,6 @@ void OBJECT_MDD_Output() {}
 void OBJECT_BGL_Output() {}
 void OBJECT_BGX_Output() {}
 void OBJECT_BGK_Output() {}
-void OBJECT_MD2_Output() {}
-void OBJECT_MDT_Output() {}
-void OBJECT_MDR_Output() {}
-void OBJECT_MDS_Output() {}
-void OBJECT_MDZ_Output() {}
 void OBJECT_MDM_Output() {}
 void OBJECT_MDK_Output() {}
 

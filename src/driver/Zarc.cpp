@@ -173,7 +173,9 @@ class Enabler {
     const CommandLine& cmd = Cmd();
     const keyset& opt = cmd.Option;
     const mdl_registers& regs = mdl_regs();
-    const bool riff = IsRiffTool(regs.DSVer);
+    // The patchers rebuild the model from its sections: a RIFF model without them (no ISFT
+    // section to put the new signature in) is no input for them.
+    const bool riff_sections = IsRiffTool(regs.DSVer) && regs.ISFT_start > 0;
     const bool one = cmd.Count == 1;
 
     if (opt.has('A')) {
@@ -259,7 +261,7 @@ class Enabler {
       }
     }
     if (opt.has('T')) {
-      if (one && !opt.has('F') && !opt.has('C') && !opt.has('R') && riff) {
+      if (one && !opt.has('F') && !opt.has('C') && !opt.has('R') && riff_sections) {
         const std::string mdt = OutputPath(MdtExtStr);
         if (Accept(option6_str, {{mdt, Share::kNone}, WorkFile(MdtExtStr), ScanLog(),
                                  {FExt(mdt, LogExtStr, true), Share::kLog}})) {
@@ -272,7 +274,7 @@ class Enabler {
       }
     }
     if (opt.has('R')) {
-      if (one && !opt.has('F') && !opt.has('C') && !opt.has('T') && riff) {
+      if (one && !opt.has('F') && !opt.has('C') && !opt.has('T') && riff_sections) {
         const std::string mdr = OutputPath(MdrExtStr);
         if (Accept(option7_str, {{mdr, Share::kNone}, WorkFile(MdrExtStr), ScanLog(),
                                  {FExt(mdr, LogExtStr, true), Share::kLog}})) {

@@ -201,9 +201,9 @@ TEST_F(Cfs2, HeaderBuiltFromAnFs2002Model) {
   EXPECT_EQ(test::ReadFileBytes(out), want.data());
   EXPECT_EQ(MDL_CFS2_HEADER_Length(h), int32_t(want.size()));
 
-  // Without a DICT: no entries, DICT_offset 4 and the smallest parameter block.
-  MDL_DICT_REC none;
-  New_MDL_DICT_REC(none);
+  // Without the sections: no entries, DICT_offset 4, the smallest parameter block, and a code
+  // length from which no head of an absent section is taken.
+  MDL_DICT_REC none{};
   MDL_BBOX_REC zero_box{};
   MDL_ISFT_REC zero_isft{};
   Get_MDL_FILE_CFS2_HEADER(riff, none, zero_box, zero_isft, h);
@@ -211,7 +211,12 @@ TEST_F(Cfs2, HeaderBuiltFromAnFs2002Model) {
   EXPECT_TRUE(h.DICT.entry.empty());
   EXPECT_EQ(h.MDL2.params_length, 152);
   EXPECT_EQ(h.MDL2.reserved1, 0x10000000 + 4 + 0x3060);
-  EXPECT_EQ(h.MDL2.reserved2, riff.RIFF_length - (8 + 8 + 8 + 52));
+  EXPECT_EQ(h.MDL2.reserved2, riff.RIFF_length - 52);
+  // An empty DICT section that the model does have still takes its head.
+  New_MDL_DICT_REC(none);
+  Get_MDL_FILE_CFS2_HEADER(riff, none, zero_box, zero_isft, h);
+  EXPECT_EQ(h.DICT.DICT_offset, 4);
+  EXPECT_EQ(h.MDL2.reserved2, riff.RIFF_length - (8 + 52));
 }
 
 TEST_F(Cfs2, TemplateJumperPatchesFixedOffsets) {

@@ -96,7 +96,11 @@ TEST(DriverModels, CombatConversionNeedsItsTemplate) {
   r = env.Run({"/c", env.path("PLANE.MDL")});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(r.has_line(option4_str));
-  EXPECT_EQ(test::ReadFileBytes(env.path("PLANE.MD2")), model.bytes.data());
+  // The template comes first, the converted model behind it.
+  const std::vector<uint8_t> md2 = test::ReadFileBytes(env.path("PLANE.MD2"));
+  ASSERT_GT(md2.size(), 0x40u + model.bytes.size() / 2);
+  EXPECT_EQ(std::vector<uint8_t>(md2.begin(), md2.begin() + 0x40), Bytes().fill(0x40, 0x11).data());
+  EXPECT_EQ(std::string(md2.begin() + 0x40, md2.begin() + 0x44), "RIFF");
 
   // Written over the template it reads, the conversion is refused.
   r = env.Run({"/c", env.path("PLANE.MDL"), env.path("gmax.md2")});
