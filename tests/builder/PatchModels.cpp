@@ -67,11 +67,11 @@ int32_t AnimTableLength(const AnimTable& t) {
 void anim_table(Bytes& b, const AnimTable& t) {
   if (t.rotation) {
     std::vector<rotation_row> rows;
-    for (float f : t.frames) rows.push_back({.frame = f, .w = 1});
+    for (float f : t.frames) rows.push_back({.frame = f, .x = f / 200, .w = 1});
     rotation_table(b, rows);
   } else {
     std::vector<translation_row> rows;
-    for (float f : t.frames) rows.push_back({.frame = f, .y = 1});
+    for (float f : t.frames) rows.push_back({.frame = f, .x = f / 200, .y = 1});
     translation_table(b, rows);
   }
 }
@@ -143,6 +143,7 @@ PatchModel AnimatedModel(const PatchModelSpec& spec) {
   RiffParts parts;
   parts.tool = RiffTool::Gmax;
   parts.dict = AnimDict();
+  parts.dict.insert(parts.dict.end(), spec.extra_dict.begin(), spec.extra_dict.end());
   pm.model = c.place(RiffModel(c.code, parts));
   return pm;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/Models.h"
 #include "builder/Riff.h"
 #include "builder/ScanModels.h"
 
@@ -63,6 +64,7 @@ struct PatchModelSpec {
   int16_t child_texture = 0;
   std::vector<material_row> materials = {{.diffuse = {1, 1, 1, 1}, .power = 1}};
   uint16_t child_material = 0;
+  std::vector<DictEntry> extra_dict{};  // DICT entries after those of the animation variables
 };
 
 // start, BGL_BEGIN, a call forward to the closing part, the lists, the animated parts (a jump
@@ -70,8 +72,8 @@ struct PatchModelSpec {
 // first part's drawing, backwards across every table), BGL_END, BGL_RETURN and the end.
 PatchModel AnimatedModel(const PatchModelSpec& spec);
 
-// Translation and rotation tables of the given frames (rows zero but for the frame; a rotation
-// row has w = 1).
+// Translation and rotation tables of the given frames: row x = frame / 200, a translation row
+// y = 1, a rotation row w = 1, the rest 0.
 void anim_table(Bytes& b, const AnimTable& t);
 int32_t AnimTableLength(const AnimTable& t);
 
