@@ -11,7 +11,6 @@
 #include "bgl/BGLCFS2.h"
 #include "bgl/BGLFS80.h"
 #include "convert/BGLOutp.h"
-#include "convert/WorkFile.h"
 #include "ident/BGLVers.h"
 
 namespace zarc {
@@ -39,8 +38,7 @@ void Append_Code(std::string_view copy, std::string_view dst) {
 void MD2_Default() {
   const RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
-  WorkFile work(run.Md2Path);
-  const std::string& w = work.path();
+  const std::string w = NewWorkPath(run.Md2Path);
 
   MDL_FILE_HEADER riff;
   Get_MDL_FILE_HEADER(run.MdlPath, riff, regs.RIFF_start);
@@ -68,8 +66,7 @@ void MD2_Default() {
 void MD2_Stock() {
   const RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
-  WorkFile work(run.Md2Path);
-  const std::string& w = work.path();
+  const std::string w = NewWorkPath(run.Md2Path);
 
   MDL_FILE_HEADER riff;
   Get_MDL_FILE_HEADER(run.MdlPath, riff, regs.RIFF_start);

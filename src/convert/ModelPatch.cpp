@@ -14,7 +14,6 @@
 #include "bgl/BGLFS80.h"
 #include "bgl/BGLStr.h"
 #include "convert/BGLOutp.h"
-#include "convert/WorkFile.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLMisc.h"
 #include "scan/BGLJump.h"
@@ -82,8 +81,7 @@ void Patch_Output(const Patch& p) {
   if (regs.ISFT_start <= 0) return;
   const std::string copy = run.*p.path;
   const JUMP_regs& list = p.list();
-  WorkFile work(copy);
-  const std::string& w = work.path();
+  const std::string w = NewWorkPath(copy);
 
   Append_Range(run.MdlPath, w, 0, regs.ISFT_start);
   MDL_ISFT_REC isft;
@@ -108,7 +106,7 @@ void Patch_Output(const Patch& p) {
   const int32_t size = FSize(w);
   Put_MDL_X_REC_length(w, regs.RIFF_start, size - (regs.RIFF_start + MDL_BASE_Length));
   Put_MDL_X_REC_length(w, bgls, size - (bgls + MDL_BASE_Length));
-  work.Replace(copy);
+  if (!ReplaceFile(w, copy)) return;
 
   if (run.*p.write) Check_Scan(p, bgls);
 }

@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -52,13 +51,9 @@ struct Relayout {
 // Every flow record of the model, read in the output, reaches the mapped position of its
 // target, and the record there begins with the same opcode word as in the input.
 inline ::testing::AssertionResult FlowsLand(const PatchModel& pm, const std::vector<uint8_t>& in,
-                                            const std::vector<uint8_t>& out, const Relayout& l,
-                                            const std::vector<FlowKind>& kinds = {
-                                                FlowKind::jump32, FlowKind::call32,
-                                                FlowKind::var_base, FlowKind::animate}) {
+                                            const std::vector<uint8_t>& out, const Relayout& l) {
   std::string failures;
   for (const Flow& f : pm.flows) {
-    if (std::find(kinds.begin(), kinds.end(), f.kind) == kinds.end()) continue;
     const int32_t from = l.map(pm.model[f.from]);
     const int32_t to = l.map(pm.model[f.to]);
     int32_t reached = 0;

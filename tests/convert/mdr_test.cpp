@@ -16,11 +16,6 @@
 namespace zarc {
 namespace {
 
-// The flow records whose offsets this patch rewrites itself; jumps and calls follow the
-// relocation of the second scan.
-const std::vector<test::FlowKind> kHookedFlows = {test::FlowKind::var_base,
-                                                  test::FlowKind::animate};
-
 using test::PatchModel;
 using test::RunResult;
 using test::texture_row;
@@ -114,7 +109,7 @@ TEST_F(MdrOutput, ThreeTexturesGrowByTwoCompanionsAndSelectionsFollow) {
   }
   EXPECT_EQ(SelectedTexture(in, pm.model["p0_draw"]), 2);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["p0_draw"])), 3);
-  EXPECT_TRUE(test::FlowsLand(pm, in, out, l, kHookedFlows));
+  EXPECT_TRUE(test::FlowsLand(pm, in, out, l));
 
   mdl_registers regs;
   Get_mdl_regs(env_.path("PLANE.MDR"), regs);
@@ -143,7 +138,7 @@ TEST_F(MdrOutput, SelectionsAddressTheListMetLast) {
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["p1_draw"])), -1);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["child"])), 3);
   // The closing part's call goes back across the second grown list.
-  EXPECT_TRUE(test::FlowsLand(pm, in, out, l, kHookedFlows));
+  EXPECT_TRUE(test::FlowsLand(pm, in, out, l));
   EXPECT_EQ(ListAt(out, l.map(pm.model["textures2"])).size(), 5u);
 }
 

@@ -16,11 +16,6 @@
 namespace zarc {
 namespace {
 
-// The flow records whose offsets this patch rewrites itself; jumps and calls follow the
-// relocation of the second scan.
-const std::vector<test::FlowKind> kHookedFlows = {test::FlowKind::var_base,
-                                                  test::FlowKind::animate};
-
 using test::AnimPart;
 using test::AnimTable;
 using test::PatchModel;
@@ -148,7 +143,7 @@ TEST_F(MdtOutput, RepairedTablesGetTheirFramesAndEveryOffsetFollows) {
         EXPECT_EQ(int(f.last), 200) << name;
       }
     }
-    EXPECT_TRUE(test::FlowsLand(pm, in, out, l, kHookedFlows));
+    EXPECT_TRUE(test::FlowsLand(pm, in, out, l));
 
     // The check scan of the finished file found nothing wrong, and the file is the program's
     // own FS2002 model with its code in the new place.
