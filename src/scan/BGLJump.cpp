@@ -93,9 +93,11 @@ JUMP_regs& MDR_jump() { return Scan_Run().MDR_jump; }
 
 void GetMem_JUMP_regs(JUMP_regs& list) {
   FreeMem_JUMP_regs(list);
-  list.JUMP.reserve(max_JUMP_count);
-  list.length_sum.reserve(max_JUMP_count + 1);
-  list.extend_sum.reserve(max_JUMP_count + 1);
+  // Room for the usual number of ranges; a list with more grows.
+  constexpr size_t kUsual = 2048;
+  list.JUMP.reserve(kUsual);
+  list.length_sum.reserve(kUsual + 1);
+  list.extend_sum.reserve(kUsual + 1);
 }
 
 void FreeMem_JUMP_regs(JUMP_regs& list) {

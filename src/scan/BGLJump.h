@@ -14,7 +14,9 @@
 
 namespace zarc {
 
-inline constexpr uint16_t max_JUMP_count = 2048;
+// As many ranges as the count can number: a conversion must be able to cut every FS2004
+// record of a large model, not only its first 2048.
+inline constexpr uint16_t max_JUMP_count = 65535;
 
 struct JUMP_rec {
   int32_t JUMP_start = 0;   // first byte of the edited range in the input
@@ -37,7 +39,7 @@ JUMP_regs& FS9_jump();  // FS2004 records that the MD8 conversion removes
 JUMP_regs& MDT_jump();  // animation tables that the MDT patch extends
 JUMP_regs& MDR_jump();  // texture lists that the MDR patch extends
 
-void GetMem_JUMP_regs(JUMP_regs& list);   // empty list, room for max_JUMP_count records
+void GetMem_JUMP_regs(JUMP_regs& list);   // an empty list
 void FreeMem_JUMP_regs(JUMP_regs& list);  // releases the records
 
 // Appends the range [start, end). Refused (false, nothing changes) when the list is full,

@@ -243,6 +243,28 @@ TEST_F(Md8, WithoutFs2004RecordsTheCodeStaysAsItIs) {
   EXPECT_EQ(r.console.find("remove BGL Opcodes"), std::string::npos);
 }
 
+// A large model with more FS2004 records than 2048 loses every one of them.
+TEST_F(Md8, EveryFs2004RecordOfALargeModelIsCut) {
+  constexpr int kRecords = 3000;
+  Bytes code = StartCode();
+  const int32_t j = Size32(code);
+  jump32(code, 6 + kRecords * (4 + 2));
+  for (int i = 0; i < kRecords; ++i) {
+    op_0xC0(code, int16_t(i));
+    noop(code);
+  }
+  eof(code);
+  const RunResult r = Convert(Fs2004GmaxModel(code));
+  ASSERT_EQ(r.status, 0);
+  const RunResult scan = ScanOutput();
+  const mdl_registers regs = mdl_regs();
+  EXPECT_FALSE(FS90_opcode_exist());
+  EXPECT_EQ(BGL_count().NOOP_count, kRecords);
+  const std::vector<uint8_t> out = OutputCode(regs);
+  ASSERT_EQ(out.size(), code.size() - size_t(kRecords) * 4);
+  EXPECT_EQ(S32At(out, size_t(j) + 2), 6 + kRecords * 2);  // still the BGL_EOF
+}
+
 // The work file lies beside the output under a name of its own and is gone after the run; no
 // file is written into the program's directory.
 TEST_F(Md8, NoWorkFileIsLeftAndNoneGoesIntoTheProgramDirectory) {
