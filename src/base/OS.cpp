@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/HostFiles.h"
+
 namespace zarc {
 
 // ---- Console ---------------------------------------------------------------------------------
@@ -192,7 +194,7 @@ std::string Join(const std::string& dir, std::string_view comp) {
 
 bool Exists(const std::string& host) {
   struct stat st;
-  return ::stat(host.c_str(), &st) == 0;
+  return sys::stat(host.c_str(), &st) == 0;
 }
 
 // Whether a name is already a DOS 8.3 name (only longer names have a "~n" short form).
@@ -254,14 +256,14 @@ Found FindEntry(const std::string& dir, std::string_view comp, bool short_names,
     entry.assign(comp);
     return Found::kOne;
   }
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  sys::Dir* d = sys::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return Found::kNone;
   const std::string want = Upper(comp);
   std::string tilde_prefix, tilde_ext;
   const bool tilde = short_names && ParseTildeName(comp, tilde_prefix, tilde_ext);
   const size_t digits = tilde ? comp.substr(0, comp.find('.')).size() - tilde_prefix.size() - 1 : 0;
   std::vector<std::string> same_case, short_match;
-  while (dirent* ent = ::readdir(d)) {
+  while (dirent* ent = sys::readdir(d)) {
     std::string_view name = ent->d_name;
     if (name == "." || name == "..") continue;
     if (Upper(name) == want)
@@ -269,7 +271,7 @@ Found FindEntry(const std::string& dir, std::string_view comp, bool short_names,
     else if (tilde && !IsShortName(name) && TildeFits(name, tilde_prefix, digits, tilde_ext))
       short_match.emplace_back(name);
   }
-  ::closedir(d);
+  sys::closedir(d);
   const std::vector<std::string>& found = same_case.empty() ? short_match : same_case;
   if (found.size() > 1) return Found::kSeveral;
   if (found.empty()) return Found::kNone;
@@ -436,7 +438,7 @@ void Drop(Entry* e) {
     c.last = nullptr;
     c.last_path.clear();
   }
-  if (e->fd >= 0) ::close(e->fd);
+  if (e->fd >= 0) sys::close(e->fd);
   auto it = std::find_if(c.entries.begin(), c.entries.end(),
                          [e](const std::unique_ptr<Entry>& p) { return p.get() == e; });
   if (it != c.entries.end()) c.entries.erase(it);
@@ -497,10 +499,10 @@ Entry* AddEntry(std::string host, int fd, bool writable, const struct stat& st) 
 
 // Opens a regular file at a host path; -1 (nothing left open) when it is no regular file.
 int OpenRegular(const std::string& host, int flags, struct stat& st) {
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = sys::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (sys::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sys::close(fd);
     return -1;
   }
   return fd;
@@ -509,7 +511,7 @@ int OpenRegular(const std::string& host, int flags, struct stat& st) {
 bool PWriteAll(int fd, const void* src, size_t n, int64_t pos) {
   auto* p = static_cast<const uint8_t*>(src);
   while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, off_t(pos));
+    ssize_t w = sys::pwrite(fd, p, n, off_t(pos));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     p += w;
@@ -520,22 +522,22 @@ bool PWriteAll(int fd, const void* src, size_t n, int64_t pos) {
 }
 
 bool CopyHostFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = sys::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int out = sys::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool ok = out >= 0;
   std::vector<uint8_t> block(size_t(1) << 20);
   int64_t pos = 0;
   while (ok) {
-    ssize_t r = ::read(in, block.data(), block.size());
+    ssize_t r = sys::read(in, block.data(), block.size());
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ok = false;
     if (r <= 0) break;
     ok = PWriteAll(out, block.data(), size_t(r), pos);
     pos += r;
   }
-  if (out >= 0 && ::close(out) != 0) ok = false;
-  ::close(in);
+  if (out >= 0 && sys::close(out) != 0) ok = false;
+  sys::close(in);
   return ok;
 }
 
@@ -549,7 +551,7 @@ std::string RouteWrite(std::string_view path, bool keep) {
   if (Pending* p = FindPending(target)) return p->work;
   if (IsWorkFile(target)) return target;
   struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = sys::stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return target;  // no regular file: opening it fails
   if (exists) {
     // What the cache holds of the file now belongs to the file as it was before the run.
@@ -578,7 +580,7 @@ Entry* Open(std::string_view path, Mode mode) {
     std::string host = write ? RouteWrite(path, mode != Mode::Truncate) : HostPath(path);
     if (host.empty()) return nullptr;
     struct stat st;
-    if (::stat(host.c_str(), &st) == 0) {
+    if (sys::stat(host.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) return nullptr;
       e = FindById(FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)});
       if (!e) {
@@ -605,10 +607,10 @@ Entry* Open(std::string_view path, Mode mode) {
     int fd = OpenRegular(e->host, O_RDWR, st);
     if (fd < 0) return nullptr;
     if (FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)} != e->id) {
-      ::close(fd);
+      sys::close(fd);
       return nullptr;
     }
-    ::close(e->fd);
+    sys::close(e->fd);
     e->fd = fd;
     e->writable = true;
   }
@@ -623,7 +625,7 @@ void Load(Entry* e) {
   e->data.resize(size_t(e->size));
   size_t got = 0;
   while (got < e->data.size()) {
-    ssize_t r = ::pread(e->fd, e->data.data() + got, e->data.size() - got, off_t(got));
+    ssize_t r = sys::pread(e->fd, e->data.data() + got, e->data.size() - got, off_t(got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += size_t(r);
@@ -642,7 +644,7 @@ bool WriteEntry(Entry* e, int64_t pos, const void* src, int32_t n) {
     struct stat st;
     e->loaded = false;
     e->data.clear();
-    if (::fstat(e->fd, &st) == 0) e->size = int64_t(st.st_size);
+    if (sys::fstat(e->fd, &st) == 0) e->size = int64_t(st.st_size);
     return false;
   }
   int64_t end = pos + n;
@@ -704,7 +706,7 @@ bool GetFileId(std::string_view program_path, FileId& id) {
   }
   std::string host = HostPath(program_path);
   struct stat st;
-  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  if (host.empty() || sys::stat(host.c_str(), &st) != 0) return false;
   id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
   return true;
 }
@@ -746,7 +748,7 @@ int32_t ReadAt(std::string_view path, int32_t pos, void* dst, int32_t n) {
   int32_t got = 0;
   auto* p = static_cast<uint8_t*>(dst);
   while (got < k) {
-    ssize_t r = ::pread(e->fd, p + got, size_t(k - got), off_t(pos) + got);
+    ssize_t r = sys::pread(e->fd, p + got, size_t(k - got), off_t(pos) + got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += int32_t(r);
@@ -776,7 +778,7 @@ bool AppendTo(std::string_view path, const void* src, int32_t n) {
 
 bool CreateEmpty(std::string_view path) {
   Entry* e = Open(path, Mode::Truncate);
-  if (!e || ::ftruncate(e->fd, 0) != 0) {
+  if (!e || sys::ftruncate(e->fd, 0) != 0) {
     RecordWriteFailure(path);
     return false;
   }
@@ -798,7 +800,7 @@ void ForgetFile(std::string_view path) {
 void CloseAllFiles() {
   FileCache& c = Cache();
   for (auto& e : c.entries)
-    if (e->fd >= 0) ::close(e->fd);
+    if (e->fd >= 0) sys::close(e->fd);
   c.entries.clear();
   c.by_path.clear();
   c.last = nullptr;
@@ -862,9 +864,9 @@ std::string CreateWorkFile(std::string_view beside) {
   for (int tries = 0; tries < 1000; ++tries) {
     name = dir + ".zarc-" + std::to_string(::getpid()) + "-" + std::to_string(++WorkSequence()) +
            ".tmp";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      ::close(fd);
+      sys::close(fd);
       break;
     }
     if (errno != EEXIST) break;  // the directory cannot take it: writes to it fail and say so
@@ -874,7 +876,7 @@ std::string CreateWorkFile(std::string_view beside) {
 }
 
 void RemoveWorkFilesNow() {
-  for (const std::string& f : WorkFiles()) ::unlink(f.c_str());
+  for (const std::string& f : WorkFiles()) sys::unlink(f.c_str());
 }
 
 extern "C" void OnTerminateSignal(int sig) {
@@ -891,10 +893,10 @@ namespace {
 bool ReplaceHost(const std::string& work, const std::string& target) {
   if (target.empty() || target == work) return false;
   struct stat old;
-  const bool had_old = ::stat(target.c_str(), &old) == 0;
+  const bool had_old = sys::stat(target.c_str(), &old) == 0;
   if (had_old && !S_ISREG(old.st_mode)) return false;  // never over a directory or device
-  if (had_old) ::chmod(work.c_str(), old.st_mode & 07777);  // the file keeps its permissions
-  if (::rename(work.c_str(), target.c_str()) != 0) return false;
+  if (had_old) sys::chmod(work.c_str(), old.st_mode & 07777);  // the file keeps its permissions
+  if (sys::rename(work.c_str(), target.c_str()) != 0) return false;
   const FileId old_id{uint64_t(old.st_dev), uint64_t(old.st_ino)};
   RenamedInCache(work, target, had_old ? &old_id : nullptr);
   DropWorkFile(work);
@@ -916,7 +918,7 @@ bool ReplaceFile(const std::string& work, const std::string& path) {
     return true;
   }
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (sys::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return false;
     const FileId id{uint64_t(st.st_dev), uint64_t(st.st_ino)};
     while (Entry* e = FindById(id)) Drop(e);
@@ -947,7 +949,7 @@ bool CommitOutputs(const std::vector<std::string>& held) {
       // A partial output is never committed: the file of that name stays as it was.
       if (!p.failed) RecordFailure(p.target);
       ForgetHost(p.work);
-      ::unlink(p.work.c_str());
+      sys::unlink(p.work.c_str());
       DropWorkFile(p.work);
       ok = false;
     }
@@ -960,7 +962,7 @@ void DiscardOutputs() {
   Routing& r = Route();
   for (Pending& p : r.pending) {
     ForgetHost(p.work);
-    ::unlink(p.work.c_str());
+    sys::unlink(p.work.c_str());
     DropWorkFile(p.work);
   }
   r.pending.clear();
@@ -999,7 +1001,7 @@ bool TextFile::Create(std::string_view path) {
   ForgetFile(path);  // what was read of the old content is gone
   std::string host = RouteWrite(path, false);
   fd_ = host.empty() ? -1
-                     : ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                     : sys::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     RecordWriteFailure(path);
     return false;
@@ -1029,7 +1031,7 @@ void TextFile::Flush() {
   const char* p = buffer_.data();
   size_t n = buffer_.size();
   while (n > 0 && !failed_) {
-    ssize_t w = ::write(fd_, p, n);
+    ssize_t w = sys::write(fd_, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       failed_ = true;
@@ -1045,7 +1047,7 @@ void TextFile::Flush() {
 void TextFile::Close() {
   if (!open_) return;
   Flush();
-  if (::close(fd_) != 0 && !failed_) {
+  if (sys::close(fd_) != 0 && !failed_) {
     failed_ = true;
     RecordWriteFailure(path_);
   }
@@ -1164,7 +1166,7 @@ int Spawn(const std::vector<std::string>& args, int& exec_errno) {
 int RunProgram(std::string_view program_path, const std::vector<std::string>& params) {
   std::string host = HostPath(program_path);
   struct stat st;
-  bool regular = !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  bool regular = !host.empty() && sys::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   int status = -1;
   bool started = false;
   if (regular) {
