@@ -166,6 +166,20 @@ void Hook_Translation_Table(Scan& s, const Translation_Table&) {
 
 void Hook_Rotation_Table(Scan& s, const Rotation_Table&) {
   const RunState& run = Run();
+  // MD8: the older simulator turns the ailerons the other way round, and the pitch animation
+  // needs its hinge fix.
+  if (run.Md8FileOutput && !Check_Scan()) {
+    const bool aileron = BGL_ANIMATE_AILERON_LEFT(s.path, s.record) ||
+                         BGL_ANIMATE_AILERON_RIGHT(s.path, s.record);
+    const bool pitch = BGL_ANIMATE_PLANE_PITCH(s.path, s.record);
+    if (aileron || pitch) {
+      Rotation_Table t;
+      Get_Rotation_Table(s.path, t, s.record);
+      if (aileron) Rev_Rotation_Table(t);
+      if (pitch) Fix_Rotation_Table_Hinge_Fix(t);
+      Put_Rotation_Table(run.Md8Path, t, s.record);
+    }
+  }
   if (run.Md2FileOutput && !Check_Scan() && BGL_ANIMATE_lever_x(s.path, s.record)) {
     Rotation_Table t;
     Get_Rotation_Table(s.path, t, s.record);

@@ -404,5 +404,56 @@ TEST_F(Md8, WithOperatorKTheInisKeyframeNamesAreHandedOutInTurn) {
   EXPECT_TRUE(r.has_line(Assigned(0x9E, "userdefined0")));
 }
 
+// ---- Control surfaces ------------------------------------------------------------------------
+
+// Four rotation tables, each followed by its animation, an FS2004 record between them: the
+// aileron tables turn the other way (their rotations reversed, the frames kept), the pitch
+// table's first rotation becomes its middle one, the elevator table stays as it was.
+TEST_F(Md8, AileronTablesAreReversedAndThePitchTableHingeFixed) {
+  const std::vector<DictEntry> dict = {
+      Param(0x9A, kGeneric1), DictRemark("AILERON LEFT DEFLECTION"),
+      Param(0x9C, kGeneric2), DictRemark("AILERON RIGHT DEFLECTION"),
+      Param(0x9E, kGeneric1), DictRemark("PLANE PITCH DEGREES"),
+      Param(0xA0, kGeneric2), DictRemark("ELEVATOR DEFLECTION")};
+  const std::vector<rotation_row> rows = {
+      {0, 0.1f, 0.2f, 0.3f, 0.4f}, {100, 0.5f, 0.6f, 0.7f, 0.8f}, {200, -0.1f, -0.2f, -0.3f, 0.9f}};
+  Bytes code = StartCode();
+  std::vector<int32_t> tables;
+  for (int32_t vinput : {0x9A, 0x9C, 0x9E, 0xA0}) {
+    op_0xB1(code, "FLAP");
+    tables.push_back(Size32(code));
+    rotation_table(code, rows);
+    animate(code, {.vinput = vinput});
+    transform_end(code);
+  }
+  eof(code);
+  RiffParts parts;
+  parts.tool_text = std::string(kGmax2004Text);
+  parts.dict = dict;
+  const RunResult r = Convert(RiffModel(code, parts));
+  ASSERT_EQ(r.status, 0) << r.console;
+  ScanOutput();
+  const std::vector<uint8_t> out = OutputCode(mdl_regs());
+
+  auto table = [](const std::vector<rotation_row>& v) {
+    Bytes b;
+    rotation_table(b, v);
+    return b.data();
+  };
+  const std::vector<uint8_t> reversed = table({{0, -0.1f, -0.2f, -0.3f, 0.9f},
+                                               {100, 0.5f, 0.6f, 0.7f, 0.8f},
+                                               {200, 0.1f, 0.2f, 0.3f, 0.4f}});
+  const std::vector<uint8_t> hinged = table({{0, 0.5f, 0.6f, 0.7f, 0.8f},
+                                             {100, 0.5f, 0.6f, 0.7f, 0.8f},
+                                             {200, -0.1f, -0.2f, -0.3f, 0.9f}});
+  const std::vector<std::vector<uint8_t>> expected = {reversed, reversed, hinged, table(rows)};
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const size_t at = size_t(tables[i]) - 22 * (i + 1);  // each behind one more 0xB1
+    ASSERT_LE(at + expected[i].size(), out.size());
+    EXPECT_TRUE(std::equal(expected[i].begin(), expected[i].end(), out.begin() + long(at)))
+        << "table " << i;
+  }
+}
+
 }  // namespace
 }  // namespace zarc::test
