@@ -1,17 +1,21 @@
 // Benchmarks of identification + scan + log on three large generated models, each against
 // the floor measured in the same run: reading the input file and writing as many bytes as
 // the log holds with plain buffered writes. For each model the last line printed is the
-// ratio of the two times (medians of five repetitions).
+// ratio of the two times (medians of five repetitions). The DXF drawing of /x (after the
+// scan: every part rebuilt from the input and written) is measured the same way against
+// reading the input and writing as many bytes as the drawing holds.
 //
 //   zarc_bench [--model=TEXT] [benchmark flags]
 //                                      runs the benchmarks of every model (of those whose
-//                                      name holds TEXT); exit 1 when a ratio is above 3
+//                                      name holds TEXT); exit 1 when a scan ratio is above 3
+//                                      or a drawing ratio above 2
 //   zarc_bench --write-models=DIR      only writes the three models into DIR
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/BGLDxf.h"
 #include "harness/ScanHarness.h"
 #include "builder/Large.h"
 
@@ -29,13 +34,15 @@ namespace {
 using zarc::test::LargeModel;
 
 constexpr double kMaxRatio = 3.0;
+constexpr double kMaxDxfRatio = 2.0;
 
 struct Model {
   std::string name;  // file name, also the benchmark prefix
   uint16_t fsver = 0, dsver = 0;
   LargeModel made;
-  std::string path, log_path, floor_path;
+  std::string path, log_path, floor_path, dxf_path;
   uint64_t log_bytes = 0, log_lines = 0;
+  uint64_t dxf_bytes = 0, dxf_lines = 0;
 };
 
 LargeModel Make(const std::string& name) {
@@ -45,9 +52,11 @@ LargeModel Make(const std::string& name) {
 }
 
 std::vector<Model> Models() {
-  return {{"FS98.MDL", 1, 0, {}, {}, {}, {}, 0, 0},
-          {"FS2002.MDL", 6, 8, {}, {}, {}, {}, 0, 0},
-          {"FS2004.MDL", 7, 8, {}, {}, {}, {}, 0, 0}};
+  std::vector<Model> models(3);
+  models[0].name = "FS98.MDL", models[0].fsver = 1, models[0].dsver = 0;
+  models[1].name = "FS2002.MDL", models[1].fsver = 6, models[1].dsver = 8;
+  models[2].name = "FS2004.MDL", models[2].fsver = 7, models[2].dsver = 8;
+  return models;
 }
 
 uint64_t HostSize(const std::string& path) {
@@ -55,8 +64,8 @@ uint64_t HostSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-// The floor: the input read whole, then log_bytes written in lines of the log's mean length.
-void Floor(const Model& m) {
+// The floor: the input read whole, then `bytes` written in lines of the output's mean length.
+void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
   int fd = ::open(m.path.c_str(), O_RDONLY);
   if (fd < 0) std::abort();
   size_t size = HostSize(m.path), got = 0;
@@ -71,11 +80,11 @@ void Floor(const Model& m) {
 
   std::FILE* out = std::fopen(m.floor_path.c_str(), "wb");
   if (!out) std::abort();
-  size_t line = m.log_lines ? size_t(m.log_bytes / m.log_lines) : 64;
+  size_t line = lines ? size_t(bytes / lines) : 64;
   if (line < 2) line = 2;
   std::string text(line - 1, ' ');
   text.push_back('\n');
-  uint64_t left = m.log_bytes;
+  uint64_t left = bytes;
   while (left > 0) {
     size_t n = left < text.size() ? size_t(left) : text.size();
     std::fwrite(text.data(), 1, n, out);
@@ -85,6 +94,29 @@ void Floor(const Model& m) {
 }
 
 void Scan(const Model& m) { zarc::harness::IdentifyAndScan(m.path, {}); }
+
+// The drawing of /x after the scan (the object table it left): every part rebuilt from the
+// input, read afresh, and written.
+void Draw(const Model& m) {
+  zarc::RunState& run = zarc::Run();
+  run.DxfFileOutput = true;
+  run.DxfPath = m.dxf_path;
+  uint16_t split = 65535;
+  zarc::OBJECT_DXF_Output(zarc::BOF(), run.part_count, split);
+  zarc::CloseAllFiles();
+}
+
+// Bytes and lines of a text file.
+void Measure(const std::string& path, uint64_t& bytes, uint64_t& lines) {
+  bytes = HostSize(path);
+  lines = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) lines += uint64_t(std::count(buf, buf + n, '\n'));
+  std::fclose(f);
+}
 
 // Runs the scan once outside the timing: the log's size and lines, and whether
 // identification and the walk found the model as it was made.
@@ -118,6 +150,12 @@ bool Prepare(Model& m) {
     std::printf("%s: the log %s\n", m.name.c_str(),
                 !log ? "is missing" : !ending ? "has no ending line"
                                               : "reports invalid or unknown opcodes");
+    sound = false;
+  }
+  Draw(m);  // after the scan above
+  Measure(m.dxf_path, m.dxf_bytes, m.dxf_lines);
+  if (m.dxf_bytes == 0) {
+    std::printf("%s: /x wrote no drawing\n", m.name.c_str());
     sound = false;
   }
   return sound;
@@ -186,6 +224,7 @@ int main(int argc, char** argv) {
     m.path = dir + m.name;
     m.log_path = dir + m.name.substr(0, m.name.find('.')) + ".LOG";
     m.floor_path = dir + "FLOOR.TXT";
+    m.dxf_path = dir + m.name.substr(0, m.name.find('.')) + ".DXF";
     m.made.file.write(m.path);
     m.made.file = {};  // the benchmark reads the file, not this copy
     sound = Prepare(m) && sound;
@@ -200,7 +239,17 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
         ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark((m.name + "/floor").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) Floor(m);
+      for (auto _ : state) Floor(m, m.log_bytes, m.log_lines);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/x").c_str(), [&m](benchmark::State& state) {
+      Scan(m);  // the object table of this model, outside the timing
+      for (auto _ : state) Draw(m);
+      state.counters["dxf_bytes"] = double(m.dxf_bytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/x_floor").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) Floor(m, m.dxf_bytes, m.dxf_lines);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
         ->DisplayAggregatesOnly(true);
   }
@@ -220,8 +269,15 @@ int main(int argc, char** argv) {
                 scan > 0 ? double(m.made.records) / scan / 1e6 : 0.0);
     std::printf("%s ratio to the floor: %.2f%s\n", m.name.c_str(), ratio,
                 ratio <= kMaxRatio ? "" : " (above 3)");
+    const double draw = reporter.seconds[m.name + "/x"];
+    const double dxf_floor = reporter.seconds[m.name + "/x_floor"];
+    const double dxf_ratio = dxf_floor > 0 ? draw / dxf_floor : 0;
+    std::printf("%s: /x %llu drawing bytes, %.1f ms, floor %.1f ms\n", m.name.c_str(),
+                static_cast<unsigned long long>(m.dxf_bytes), draw * 1e3, dxf_floor * 1e3);
+    std::printf("%s /x ratio to the floor: %.2f%s\n", m.name.c_str(), dxf_ratio,
+                dxf_ratio <= kMaxDxfRatio ? "" : " (above 2)");
     std::fflush(stdout);
-    met = met && ratio <= kMaxRatio;
+    met = met && ratio <= kMaxRatio && dxf_ratio <= kMaxDxfRatio;
   }
 
   std::error_code ec;

@@ -357,11 +357,20 @@ void Put_DXF_Header(TextFile& file, const BOF_regs& bof, uint16_t file_index,
   Lines(file, {"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LAYER", " 70"});
   std::string text;
   Int_Line(text, layer_count);
+  // The colours of the global parts first .. first + layer_count - 1, objects in order.
+  const uint32_t first = uint32_t(file_index - 1) * limit + 1;
+  uint16_t object = 0, part = 0;
+  Get_BGL_OBJECT_Index(bof, first, object, part);
   for (uint16_t q = 1; q <= layer_count; ++q) {
+    while (object > 0 && object <= bof.BOF.size() && part > BOF_Part_Count(bof, object)) {
+      ++object;
+      part = 1;
+    }
+    const BGL_PART_FPos* p = BOF_Part(bof, object, part++);
     text += "  0\nLAYER\n  2\n" + part_name(q) + "\n 70\n";
     Int_Line(text, 64);
     text += " 62\n";
-    Int_Line(text, BGL_PART_Color(bof, uint32_t(file_index - 1) * limit + q));
+    Int_Line(text, p != nullptr ? p->Color : 0);
     text += "  6\nCONTINUOUS\n";
   }
   file.Write(text);

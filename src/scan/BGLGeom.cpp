@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/BGLCode.h"
 
@@ -77,11 +76,13 @@ void Build_Placement(std::string_view path, const BOF_regs& bof, const CallIndex
                      PartRef start, GeomPlacement& placement) {
   placement = {};
   Zero_BGL_TRANSFORM_MATRIX(placement.matrix);
-  std::unordered_set<uint32_t> visited;
-  std::unordered_set<int32_t> labels;
+  std::vector<int32_t> labels;  // of the parts on the chain so far
   PartRef ref = start;
   while (const BGL_PART_FPos* p = BOF_Part(bof, ref.object, ref.part)) {
-    if (!visited.insert(uint32_t(ref.object) << 16 | ref.part).second) break;
+    // A part met before ends the chain; so does a label met before (below).
+    bool seen = false;
+    for (const GeomLink& l : placement.chain) seen = seen || (l.object == ref.object && l.part == ref.part);
+    if (seen) break;
     GeomLink link;
     link.object = ref.object;
     link.part = ref.part;
@@ -101,7 +102,8 @@ void Build_Placement(std::string_view path, const BOF_regs& bof, const CallIndex
     placement.matrix.tz += link.matrix.tz;
     Mul_BGL_TRANSFORM_MATRIX(placement.matrix.q, link.matrix.q, placement.matrix.q);
     placement.chain.push_back(link);
-    if (!labels.insert(p->LBFPos).second) break;  // the chain comes back to a label
+    if (std::find(labels.begin(), labels.end(), p->LBFPos) != labels.end()) break;
+    labels.push_back(p->LBFPos);
     if (!calls.Caller(p->LBFPos, ref)) break;
   }
   const Real f = BGL_SUPER_SCALE_Meter(BGL_SCALE());
@@ -183,12 +185,15 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& cal
   else if (p.ARGBSet)
     ARGB_Material(p.ARGB, g.material);
 
-  if (p.xRLFPos.empty() && p.xFAxFPos.empty()) return;
-  Get_BGL_xRESLIST_VERTEX_LIST(path, g.classic_vertices, bof, o.object, k);
-  BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
-  for (int32_t pos : p.xRLFPos) {
-    if (pos <= 0) break;
-    if (Get_VAR16(path, pos) == 0x29) g.classic_normals = true;
+  if (p.xFAxFPos.empty()) return;
+  // Points carry their own positions; faces and lines need the vertices.
+  if (p.DrawType != obj_point) {
+    Get_BGL_xRESLIST_VERTEX_LIST(path, g.classic_vertices, bof, o.object, k);
+    BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
+    for (int32_t pos : p.xRLFPos) {
+      if (pos <= 0) break;
+      if (Get_VAR16(path, pos) == 0x29) g.classic_normals = true;
+    }
   }
   switch (p.DrawType) {
     case obj_triangle:

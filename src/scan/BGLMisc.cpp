@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <utility>
 
 #include "base/BGLCode.h"
@@ -136,13 +137,23 @@ const FPos_list* Part_List(const BOF_regs& bof, uint16_t object, uint16_t part,
   return p != nullptr ? &(p->*which) : nullptr;
 }
 
-// Calls add(opcode, pos) for the entries of a position list while they are above 0.
+// Calls add(opcode, pos) for the entries of a position list while they are above 0. The
+// opcode words are read from the file's cached content (the records themselves through their
+// readers, which only read that same file).
 template <class Add>
 void Walk_Positions(std::string_view path, const FPos_list* positions, Add add) {
-  if (positions == nullptr) return;
+  if (positions == nullptr || positions->empty()) return;
+  std::span<const uint8_t> view;
+  const bool cached = CachedContent(path, view);
   for (int32_t pos : *positions) {
     if (pos <= 0) break;
-    add(Get_VAR16(path, pos), pos);
+    const size_t at = size_t(pos);
+    u16 opcode = 0;
+    if (!cached)
+      opcode = Get_VAR16(path, pos);
+    else if (at + 2 <= view.size())
+      opcode = u16(view[at] | view[at + 1] << 8);
+    add(opcode, pos);
   }
 }
 
