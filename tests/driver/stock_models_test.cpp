@@ -1,6 +1,6 @@
 // Every command on the stock FS98 aircraft of the shared real data, and on copies of them
 // with random bytes changed: each run ends, in reasonable time, and leaves its input as it
-// was.
+// was. Their drawings are read and drawn by ezdxf.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "driver/RunHelper.h"
+#include "dxf/DxfReader.h"
 
 namespace zarc {
 namespace {
@@ -77,6 +78,27 @@ TEST(StockModels, EveryCommandEndsAndLeavesTheInputAsItWas) {
         }
       }
     }
+  }
+}
+
+TEST(StockModels, DrawingsReadAndDrawnByEzdxf) {
+  const std::vector<std::string> files = StockModelFiles();
+  if (files.empty()) GTEST_SKIP() << "no stock models";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ZarcEnv env;
+    env.dir().write("STOCK.MDL", Bytes{}.append(test::ReadFileBytes(test::RealData(file))));
+    const RunResult r = env.Run({"/x", env.path("STOCK.MDL")});
+    ASSERT_TRUE(r.has_line("ZARC normally terminated.")) << r.console;
+    const std::string png = env.path("STOCK.PNG");
+    const test::DxfReading d = test::ReadWithEzdxf({env.path("STOCK.DXF")}, png);
+    EXPECT_EQ(d.status, 0) << d.output;
+    EXPECT_TRUE(d.errors.empty()) << d.output;
+    EXPECT_TRUE(d.layers.count("Part000000")) << d.output;
+    EXPECT_GT(d.entities("3DFACE") + d.entities("POLYLINE") + d.entities("LINE"), 100)
+        << d.output;
+    EXPECT_NE(d.output.find("PIXELS"), std::string::npos) << d.output;
+    EXPECT_TRUE(test::HostFileExists(png));
   }
 }
 
