@@ -11,6 +11,7 @@
 #include "bgl/BGLStr.h"
 #include "builder/Classic.h"
 #include "builder/Fs2000.h"
+#include "builder/Large.h"
 #include "builder/Models.h"
 #include "builder/Riff.h"
 #include "driver/RunHelper.h"
@@ -452,6 +453,86 @@ TEST_F(Md8, AileronTablesAreReversedAndThePitchTableHingeFixed) {
     ASSERT_LE(at + expected[i].size(), out.size());
     EXPECT_TRUE(std::equal(expected[i].begin(), expected[i].end(), out.begin() + long(at)))
         << "table " << i;
+  }
+}
+
+// ---- Builder-made FS2004 aircraft ---------------------------------------------------------------
+
+// What a scan log shows: the records in file order and the label lines before them.
+struct LogEntry {
+  std::string name;  // empty for a label line
+  int32_t pos = 0;
+};
+std::vector<LogEntry> LogEntries(const std::string& text) {
+  std::vector<LogEntry> v;
+  bool in = false;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.rfind("ending of BGL", 0) == 0) break;
+    if (in) {
+      if (line.rfind(":L", 0) == 0) {
+        v.push_back({"", int32_t(std::stol(line.substr(2), nullptr, 16))});
+      } else if (const size_t at = line.find(" found at 0x"); at != std::string::npos) {
+        const size_t name = line.find("]  ");
+        if (name != std::string::npos)
+          v.push_back({line.substr(name + 3, at - name - 3),
+                       int32_t(std::stol(line.substr(at + 12), nullptr, 16))});
+      }
+    }
+    if (line.rfind("starting of BGL", 0) == 0) in = true;
+  }
+  return v;
+}
+
+bool IsFs2004Record(const std::string& name) {
+  return name.rfind("BGL_OPCODE_0x", 0) == 0;
+}
+
+// The FS2004 aircraft of the test builder (objects, parts, animation tables, calls, FS2004
+// records among them): the converted model's scan shows the same records and the same labels
+// as the input's, without the FS2004 records and each where the cuts moved it.
+TEST_F(Md8, BuilderAircraftKeepEveryRecordAndEveryLabel) {
+  for (uint32_t seed : {3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const LargeModel model = MakeSmallRiffFS2004(seed);
+    env_.dir().write("PLANE.MDL", model.file);
+    const RunResult r = env_.Run({"/f", env_.path("PLANE.MDL")});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<LogEntry> in = LogEntries(ReadFileText(env_.path("PLANE.LOG")));
+    const RunResult scan = ScanOutput();
+    ASSERT_EQ(scan.status, 0);
+    EXPECT_EQ(mdl_regs().FSVer, fs_FS80);
+    EXPECT_EQ(BGL_count().INVALID_count + BGL_count().UNKNOWN_count, 0);
+    EXPECT_FALSE(FS90_opcode_exist());
+    const std::vector<LogEntry> out = LogEntries(ReadFileText(env_.path("PLANE.LOG")));
+
+    // The removed ranges: each FS2004 record up to the record after it.
+    std::vector<std::pair<int32_t, int32_t>> removed;
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (!IsFs2004Record(in[i].name)) continue;
+      size_t next = i + 1;
+      while (next < in.size() && in[next].name.empty()) ++next;
+      ASSERT_LT(next, in.size());
+      removed.push_back({in[i].pos, in[next].pos});
+    }
+    ASSERT_FALSE(removed.empty());
+    const int32_t shift = mdl_regs().BGL_start - model.bgl_start;
+    auto moved = [&](int32_t x) {
+      int32_t n = 0;
+      for (const auto& [start, end] : removed)
+        if (end <= x) n += end - start;
+      return x - n + shift;
+    };
+    std::vector<LogEntry> expected;
+    for (const LogEntry& e : in)
+      if (!IsFs2004Record(e.name)) expected.push_back({e.name, moved(e.pos)});
+    ASSERT_EQ(out.size(), expected.size());
+    size_t labels = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].name, expected[i].name) << i;
+      EXPECT_EQ(out[i].pos, expected[i].pos) << i << " " << expected[i].name;
+      if (out[i].name.empty()) ++labels;
+    }
+    EXPECT_GT(labels, 0u);
   }
 }
 
