@@ -3,6 +3,7 @@
 // simulator, a new tool signature and the BGL code without its FS2004 records.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,44 @@ int64_t Append_Bytes(const std::string& src, const std::string& dst, int64_t fro
 }
 
 // The code [BGL_start, BGL_end) of src without the cut ranges, appended to dst; each cut
-// gets its console line. Returns the number of code bytes written.
+// gets its console line. Returns the number of code bytes written. The pieces are gathered
+// in memory and written in large blocks, however many cuts there are.
 int64_t Append_Code_Without(const std::string& src, const std::string& dst,
                             const mdl_registers& regs, const JUMP_regs& cuts) {
-  int64_t written = 0;
+  // The pieces to keep, [from, to), clipped to the code.
+  std::vector<std::pair<int64_t, int64_t>> pieces;
   int64_t from = regs.BGL_start;
   for (const JUMP_rec& r : cuts.JUMP) {
     WriteLn("remove BGL Opcodes from 0x" + Hex(r.JUMP_start) + " to 0x" + Hex(r.JUMP_end));
-    written += Append_Bytes(src, dst, from, std::min<int64_t>(r.JUMP_start, regs.BGL_end));
+    const int64_t to = std::min<int64_t>(r.JUMP_start, regs.BGL_end);
+    if (to > from) pieces.push_back({from, to});
     from = std::max<int64_t>(from, r.JUMP_end);
   }
-  return written + Append_Bytes(src, dst, from, regs.BGL_end);
+  if (regs.BGL_end > from) pieces.push_back({from, regs.BGL_end});
+
+  int64_t written = 0;
+  size_t next = 0;  // the first piece not yet gathered whole
+  std::span<const uint8_t> content;
+  constexpr size_t kBlock = size_t(4) << 20;
+  std::vector<uint8_t> block;
+  // Each write may move the cached content: it is looked up again after every block, and a
+  // file the cache cannot hold goes over piece by piece.
+  while (next < pieces.size() && CachedContent(src, content)) {
+    block.clear();
+    while (next < pieces.size() && block.size() < kBlock) {
+      auto& [a, b] = pieces[next];
+      const int64_t end = std::min<int64_t>(b, int64_t(content.size()));
+      const int64_t n = std::min<int64_t>(end - a, int64_t(kBlock - block.size()));
+      if (n > 0) block.insert(block.end(), content.begin() + a, content.begin() + a + n);
+      a += std::max<int64_t>(n, 0);
+      if (a >= end) ++next;
+    }
+    AppendTo(dst, block.data(), int32_t(block.size()));
+    written += int64_t(block.size());
+  }
+  for (; next < pieces.size(); ++next)
+    written += Append_Bytes(src, dst, pieces[next].first, pieces[next].second);
+  return written;
 }
 
 bool Riff_Sections_Found(const mdl_registers& regs) {
