@@ -186,29 +186,20 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& cal
     ARGB_Material(p.ARGB, g.material);
 
   if (p.xFAxFPos.empty()) return;
-  // Points carry their own positions; faces and lines need the vertices.
-  if (p.DrawType != obj_point) {
-    Get_BGL_xRESLIST_VERTEX_LIST(path, g.classic_vertices, bof, o.object, k);
+  // Points carry their own positions; faces and lines are rebuilt in file order with the
+  // vertices they were drawn with.
+  if (p.DrawType == obj_triangle || p.DrawType == obj_line) {
+    Get_BGL_xPART_DRAW_LISTS(path, bof, o.object, k, p.DrawType, g.classic_vertices,
+                             g.classic_triangles, &g.classic_facets, g.classic_lines);
     BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
     for (int32_t pos : p.xRLFPos) {
       if (pos <= 0) break;
       if (Get_VAR16(path, pos) == 0x29) g.classic_normals = true;
     }
   }
-  switch (p.DrawType) {
-    case obj_triangle:
-      Get_BGL_xFACET_x_DRAW_TRIANGLE_LIST(path, g.classic_triangles, bof, o.object, k,
-                                          &g.classic_facets);
-      break;
-    case obj_line:
-      Get_BGL_xRES_DRAW_LINE_LIST(path, g.classic_lines, bof, o.object, k);
-      break;
-    case obj_point:
-      Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, bof, o.object, k);
-      if (g.classic_points.opcode == 0xB2) BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
-      break;
-    default:
-      break;
+  if (p.DrawType == obj_point) {
+    Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, bof, o.object, k);
+    if (g.classic_points.opcode == 0xB2) BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
   }
 }
 

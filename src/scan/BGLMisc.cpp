@@ -289,6 +289,135 @@ void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
   });
 }
 
+namespace {
+
+// Slots of the vertex pools, mapped to the vertices appended for them.
+class SlotMap {
+ public:
+  static constexpr u32 kPending = 0x80000000u;  // resolved at the end by the slot's last load
+  // Appends the vertices of a pool record and points its slots at them.
+  template <class Rec>
+  void Load(BGL_VERTEX_LIST& list, const Rec& rec) {
+    for (size_t j = 0; j < rec.vertex.size(); ++j) {
+      if (list.vertex_list.size() >= MaxRebuiltVertexCount) return;
+      const auto& src = rec.vertex[j];
+      vertex_rec v;
+      v.x = f32(src.x);
+      v.y = f32(src.y);
+      v.z = f32(src.z);
+      if constexpr (std::is_same_v<Rec, BGL_GRESLIST>) {
+        v.nx = vertex_normal(src.nx);
+        v.ny = vertex_normal(src.ny);
+        v.nz = vertex_normal(src.nz);
+      }
+      const size_t slot = size_t(rec.starting_index) + j;
+      if (slot_.size() <= slot) slot_.resize(slot + 1, kUnloaded);
+      slot_[slot] = u32(list.vertex_list.size());
+      list.vertex_list.push_back(v);
+    }
+  }
+  // The vertex of a slot now, or the slot marked to be resolved at the end.
+  u32 Now(u16 slot) const {
+    return slot < slot_.size() && slot_[slot] != kUnloaded ? slot_[slot] : (kPending | slot);
+  }
+  // A resolved index: beyond the list when the slot was never loaded (the writers repair it).
+  u16 Final(u32 v, size_t count) const {
+    if ((v & kPending) == 0) return u16(v);
+    const u32 slot = v & ~kPending;
+    if (slot < slot_.size() && slot_[slot] != kUnloaded) return u16(slot_[slot]);
+    return u16(std::min<size_t>(count + slot, 0xFFFF));
+  }
+
+ private:
+  static constexpr u32 kUnloaded = 0xFFFFFFFFu;
+  std::vector<u32> slot_;
+};
+
+}  // namespace
+
+void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16_t object,
+                              uint16_t part, uint8_t draw_type, BGL_VERTEX_LIST& vertices,
+                              BGL_DRAW_TRIANGLE_LIST& triangles, std::vector<facet_rec>* facets,
+                              BGL_DRAW_LINE_LIST& lines) {
+  vertices = {};
+  vertices.opcode = 0xB5;
+  Begin_Triangles(triangles);
+  Begin_Lines(lines);
+  if (facets != nullptr) facets->clear();
+  const BGL_PART_FPos* p = BOF_Part(bof, object, part);
+  if (p == nullptr) return;
+  // Both position lists are in file order; they are merged by position.
+  std::vector<int32_t> order;
+  for (int32_t pos : p->xRLFPos) {
+    if (pos <= 0) break;
+    order.push_back(pos);
+  }
+  for (int32_t pos : p->xFAxFPos) {
+    if (pos <= 0) break;
+    order.push_back(pos);
+  }
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  SlotMap slots;
+  std::vector<std::array<u32, 3>> tri;   // vertex numbers, or slots still to resolve
+  std::vector<std::array<u32, 2>> line;
+  bool open = false;  // a move-to has started a line
+  u32 from = 0;
+  Walk_Positions(path, &order, [&](u16 opcode, int32_t pos) {
+    switch (opcode) {
+      case 0x1A: {
+        BGL_RESLIST rec;
+        Get_BGL_RESLIST(path, rec, pos);
+        slots.Load(vertices, rec);
+        break;
+      }
+      case 0x29: {
+        BGL_GRESLIST rec;
+        Get_BGL_GRESLIST(path, rec, pos);
+        slots.Load(vertices, rec);
+        break;
+      }
+      case 0x20: case 0x7A: case 0x2A: case 0x3E: {
+        if (draw_type != obj_triangle) break;
+        BGL_DRAW_TRIANGLE_LIST raw;
+        Begin_Triangles(raw);
+        if (opcode == 0x20 || opcode == 0x7A)
+          Get_BGL_FACET_TMAP_DRAW_TRIANGLE_LIST(path, raw, pos, facets);
+        else
+          Get_BGL_FACET_DRAW_TRIANGLE_LIST(path, raw, pos, facets);
+        for (const index& t : raw.indexes) {
+          if (tri.size() >= MaxRebuiltTriangleCount) break;
+          tri.push_back({slots.Now(t.p1), slots.Now(t.p2), slots.Now(t.p3)});
+        }
+        if (facets != nullptr && facets->size() > tri.size()) facets->resize(tri.size());
+        break;
+      }
+      case 0x0F: case 0x10: {
+        if (draw_type != obj_line) break;
+        BGL_STRRES rec;
+        Get_BGL_STRRES(path, rec, pos);
+        const u32 at = slots.Now(rec.index);
+        // A draw-to before any move-to starts the line, as a move-to would.
+        if (opcode == 0x10 && open && line.size() < MaxRebuiltLineCount) line.push_back({from, at});
+        from = at;
+        open = true;
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  const size_t count = vertices.vertex_list.size();
+  vertices.count = u16(count);
+  for (const auto& t : tri) {
+    triangles.indexes.push_back({slots.Final(t[0], count), slots.Final(t[1], count),
+                                 slots.Final(t[2], count)});
+  }
+  triangles.index_count = u16(3 * triangles.indexes.size());
+  for (const auto& l : line) lines.lindexes.push_back({slots.Final(l[0], count), slots.Final(l[1], count)});
+  lines.index_count = u16(2 * lines.lindexes.size());
+}
+
 // ---- Super scale ----------------------------------------------------------------------------
 
 namespace {

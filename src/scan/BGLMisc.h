@@ -79,6 +79,17 @@ void Get_BGL_xRES_DRAW_LINE_LIST(std::string_view path, BGL_DRAW_LINE_LIST& list
 void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
                                   const BOF_regs& bof, uint16_t object, uint16_t part);
 
+// The faces or lines of a classic part together with the vertices they were drawn with. Real
+// models load vertex pools again into slots that earlier records already drew with; here the
+// records are taken in file order, every pool's vertices are appended to the list, and each
+// index names the vertex its slot held when the record was drawn (a slot not loaded yet, the
+// vertex it holds at the end). Where no slot is loaded twice, the coordinates drawn are those
+// of the builders above. draw_type obj_triangle builds triangles (and facets), obj_line lines.
+void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16_t object,
+                              uint16_t part, uint8_t draw_type, BGL_VERTEX_LIST& vertices,
+                              BGL_DRAW_TRIANGLE_LIST& triangles, std::vector<facet_rec>* facets,
+                              BGL_DRAW_LINE_LIST& lines);
+
 // ---- Super scale --------------------------------------------------------------------------
 // Each divides the coordinates of its record by BGL_SUPER_SCALE_Meter(scale).
 void BGL_SUPER_SCALE_VERTEX_LIST(BGL_VERTEX_LIST& list, const BGL_SUPER_SCALE& scale);

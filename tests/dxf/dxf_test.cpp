@@ -239,6 +239,23 @@ TEST_F(Dxf, ClassicFacetsLinesAndPoints) {
   EXPECT_EQ(r.layers.at("Part000002"), 8);
 }
 
+TEST_F(Dxf, ClassicFacesKeepTheVerticesTheirPoolHeldWhenDrawn) {
+  // One part: a pool at slots 0-3 and a face over it, then the same slots loaded again
+  // (a continuation from slot 2 upwards) and a second face; the first face keeps its vertices.
+  const FacetPlane up{0, 32767, 0, 1};
+  const Bytes model = Fs98With([&](Bytes& c) {
+    reslist(c, 0, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+    facet(c, up, {0, 1, 2});
+    reslist(c, 2, {{50, 0, 50}});  // slot 2 again
+    facet(c, up, {0, 1, 2});
+  });
+  DxfLines want;
+  want.face(1, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0});
+  want.face(1, {0, 0, 0}, {10, 0, 0}, {50, 50, 0}, {50, 50, 0});
+  EXPECT_TRUE(SameLines(Entities(Draw(model)), want.end().lines));
+  EXPECT_EQ(Read().entities("3DFACE"), 2);
+}
+
 TEST_F(Dxf, LightsArePointsWithHandlesRunningThroughTheFile) {
   const Bytes model = Fs2000With([&](Bytes& c) {
     reslist(c, 0, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
