@@ -92,10 +92,10 @@ class PartWriter {
   // Where the layer names stand in the buffer, for the split files.
   const std::vector<size_t>& layer_positions() const { return layer_at_; }
 
-  void Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list);
-  void Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list);
-  void Points(const std::vector<point_rec>& points, size_t count);
-  void Vertex_Points(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
+  void Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list);
+  void Put_DXF_DRAW_LINE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list);
+  void Put_DXF_DRAW_P_LIST(const std::vector<point_rec>& points, size_t count);
+  void Put_DXF_DRAW_POINT_LIST(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
                      const std::vector<u16>& indexes);
 
  private:
@@ -191,7 +191,7 @@ bool PartWriter::Fan(const BGL_VERTEX_LIST& vertices, uint32_t start,
   return true;
 }
 
-void PartWriter::Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list) {
+void PartWriter::Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list) {
   const std::vector<index>& t = list.indexes;
   const size_t count = std::min<size_t>(list.index_count / 3u, t.size());
   const uint32_t start = list.vertex_start;
@@ -252,7 +252,7 @@ void PartWriter::Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIAN
   }
 }
 
-void PartWriter::Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list) {
+void PartWriter::Put_DXF_DRAW_LINE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list) {
   const size_t count = std::min<size_t>(list.index_count / 2u, list.lindexes.size());
   for (size_t k = 0; k < count; ++k) {
     std::array<u16, 2> c = {list.lindexes[k].P1, list.lindexes[k].P2};
@@ -263,7 +263,7 @@ void PartWriter::Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST
   }
 }
 
-void PartWriter::Points(const std::vector<point_rec>& points, size_t count) {
+void PartWriter::Put_DXF_DRAW_P_LIST(const std::vector<point_rec>& points, size_t count) {
   count = std::min(count, points.size());
   for (size_t i = 0; i < count; ++i) {
     Entity("POINT");
@@ -279,7 +279,7 @@ void PartWriter::Points(const std::vector<point_rec>& points, size_t count) {
 }
 
 // The points of an FS2002 point list: vertices of the object's list, offset like points.
-void PartWriter::Vertex_Points(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
+void PartWriter::Put_DXF_DRAW_POINT_LIST(const BGL_VERTEX_LIST& vertices, uint16_t vertex_start,
                                const std::vector<u16>& indexes) {
   std::vector<point_rec> points;
   points.reserve(indexes.size());
@@ -290,7 +290,7 @@ void PartWriter::Vertex_Points(const BGL_VERTEX_LIST& vertices, uint16_t vertex_
       repaired_ = true;  // a point outside the list is left out
     }
   }
-  Points(points, points.size());
+  Put_DXF_DRAW_P_LIST(points, points.size());
 }
 
 // ---- The export ---------------------------------------------------------------------------------
@@ -308,35 +308,41 @@ class DxfSink : public GeomSink {
   void Part(const GeomObject& o, const GeomPart& g) override {
     buffer_.clear();
     PartWriter w(buffer_, g, point_number_);
-    if (g.triangles.opcode != 0) w.Triangles(o.vertices, g.triangles);
-    if (g.lines.opcode != 0) w.Lines(o.vertices, g.lines);
+    if (g.triangles.opcode != 0) w.Put_DXF_DRAW_TRIANGLE_LIST(o.vertices, g.triangles);
+    if (g.lines.opcode != 0) w.Put_DXF_DRAW_LINE_LIST(o.vertices, g.lines);
     if (g.point_head.opcode != 0)
-      w.Vertex_Points(o.vertices, g.point_head.vertex_start, g.point_indexes);
+      w.Put_DXF_DRAW_POINT_LIST(o.vertices, g.point_head.vertex_start, g.point_indexes);
     if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty())
-      w.Triangles(g.classic_vertices, g.classic_triangles);
+      w.Put_DXF_DRAW_TRIANGLE_LIST(g.classic_vertices, g.classic_triangles);
     if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
-      w.Lines(g.classic_vertices, g.classic_lines);
+      w.Put_DXF_DRAW_LINE_LIST(g.classic_vertices, g.classic_lines);
     if (g.draw_type == obj_point && g.classic_points.index_count > 0)
-      w.Points(g.classic_points.points, g.classic_points.index_count);
+      w.Put_DXF_DRAW_P_LIST(g.classic_points.points, g.classic_points.index_count);
     ++part_count_;
     main_.Write(buffer_);
     if (w.repaired()) WriteLn(part_name(g.number) + " fixed.");
     WriteLn(model_name(g.object) + "/ " + part_name(g.part) + " exported.");
-    if (splits_.empty()) return;
-    const size_t f = size_t(g.number - 1) / limit_;
-    const uint16_t local = uint16_t((g.number - 1) % limit_ + 1);
-    if (f >= splits_.size()) return;
-    const std::string name = part_name(local);
-    for (size_t at : w.layer_positions()) buffer_.replace(at, name.size(), name);
-    splits_[f]->file.Write(buffer_);
-    moves_.push_back("Spilt " + Run().DxfPath + ": " + part_name(g.number) + " to " +
-                     splits_[f]->path + ": " + name);
+    Spilt_DXF_Part(g.number, w.layer_positions());
   }
 
   uint16_t part_count() const { return part_count_; }
   const std::vector<std::string>& moves() const { return moves_; }
 
  private:
+  // Copies the entities of global part j into the split file its number falls in, with the
+  // layer named by the part's number within that file.
+  void Spilt_DXF_Part(uint16_t j, const std::vector<size_t>& layer_at) {
+    if (splits_.empty()) return;
+    const size_t f = size_t(j - 1) / limit_;
+    const uint16_t local = uint16_t((j - 1) % limit_ + 1);
+    if (f >= splits_.size()) return;
+    const std::string name = part_name(local);
+    for (size_t at : layer_at) buffer_.replace(at, name.size(), name);
+    splits_[f]->file.Write(buffer_);
+    moves_.push_back("Spilt " + Run().DxfPath + ": " + part_name(j) + " to " + splits_[f]->path +
+                     ": " + name);
+  }
+
   TextFile& main_;
   std::vector<std::unique_ptr<SplitFile>>& splits_;
   uint16_t limit_;
