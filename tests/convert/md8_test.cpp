@@ -135,6 +135,24 @@ Bytes ConvertedCode(const Fs2004Code& g) {
   return out;
 }
 
+// An FS2004 gmax model around code, with a DICT of these entries or without a DICT section.
+ModelFile Fs2004Model(const Bytes& code, const std::vector<DictEntry>& dict,
+                      bool dict_section = true) {
+  RiffParts parts;
+  parts.tool_text = std::string(kGmax2004Text);
+  parts.dict = dict;
+  parts.dict_section = dict_section;
+  return RiffModel(code, parts);
+}
+
+// The start records, one 0xC0 and the end.
+Bytes OneFs2004Record() {
+  Bytes code = StartCode();
+  op_0xC0(code, 1);
+  eof(code);
+  return code;
+}
+
 class Md8 : public ::testing::Test {
  protected:
   RunResult Convert(const ModelFile& model, const std::string& op = {}) {
@@ -270,10 +288,7 @@ TEST_F(Md8, EveryFs2004RecordOfALargeModelIsCut) {
 // file is written into the program's directory.
 TEST_F(Md8, NoWorkFileIsLeftAndNoneGoesIntoTheProgramDirectory) {
   TempDir out;
-  Bytes code = StartCode();
-  op_0xC0(code, 1);
-  eof(code);
-  env_.dir().write("PLANE.MDL", Fs2004GmaxModel(code).bytes);
+  env_.dir().write("PLANE.MDL", Fs2004GmaxModel(OneFs2004Record()).bytes);
   const std::string target = out.file("CONV.MD8");
   const RunResult r = env_.Run({"/f", env_.path("PLANE.MDL"), target});
   ASSERT_EQ(r.status, 0) << r.console;
@@ -296,20 +311,12 @@ TEST_F(Md8, NoWorkFileIsLeftAndNoneGoesIntoTheProgramDirectory) {
 // A RIFF model without its sections cannot be rebuilt: /f says so instead of writing a file
 // that is no model.
 TEST_F(Md8, WithoutItsRiffSectionsTheCommandIsDisabled) {
-  Bytes code = StartCode();
-  op_0xC0(code, 1);
-  eof(code);
-  RiffParts parts;
-  parts.tool_text = std::string(kGmax2004Text);
-  parts.dict_section = false;
-  const ModelFile model = RiffModel(code, parts);
-  env_.dir().write("PLANE.MDL", model.bytes);
+  env_.dir().write("PLANE.MDL", Fs2004Model(OneFs2004Record(), {}, false).bytes);
   const RunResult r = env_.Run({"/f", env_.path("PLANE.MDL")});
   EXPECT_EQ(mdl_regs().FSVer, fs_FS90) << r.console;
   EXPECT_TRUE(r.has_line(Disabled(option3_str))) << r.console;
   EXPECT_FALSE(HostFileExists(env_.path("PLANE.MD8")));
 }
-
 
 // ---- The DICT -------------------------------------------------------------------------------------
 
@@ -332,13 +339,7 @@ std::vector<DictEntry> Fs2004Dict() {
 }
 
 ModelFile Fs2004ModelWithDict(const std::vector<DictEntry>& dict) {
-  Bytes code = StartCode();
-  op_0xC0(code, 1);
-  eof(code);
-  RiffParts parts;
-  parts.tool_text = std::string(kGmax2004Text);
-  parts.dict = dict;
-  return RiffModel(code, parts);
+  return Fs2004Model(OneFs2004Record(), dict);
 }
 
 // The entries of the output's DICT.
@@ -428,10 +429,7 @@ TEST_F(Md8, AileronTablesAreReversedAndThePitchTableHingeFixed) {
     transform_end(code);
   }
   eof(code);
-  RiffParts parts;
-  parts.tool_text = std::string(kGmax2004Text);
-  parts.dict = dict;
-  const RunResult r = Convert(RiffModel(code, parts));
+  const RunResult r = Convert(Fs2004Model(code, dict));
   ASSERT_EQ(r.status, 0) << r.console;
   ScanOutput();
   const std::vector<uint8_t> out = OutputCode(mdl_regs());
@@ -533,6 +531,34 @@ TEST_F(Md8, BuilderAircraftKeepEveryRecordAndEveryLabel) {
       if (out[i].name.empty()) ++labels;
     }
     EXPECT_GT(labels, 0u);
+  }
+}
+
+// Changed and cut copies of an aircraft: the conversion ends normally on each, and what it
+// writes is a model the program identifies and walks again.
+TEST_F(Md8, DamagedAircraftConvertWithoutHarm) {
+  const LargeModel model = MakeSmallRiffFS2004(7);
+  std::mt19937 rng(11);
+  for (int k = 0; k < 40; ++k) {
+    SCOPED_TRACE("copy " + std::to_string(k));
+    Bytes b = model.file;
+    std::vector<uint8_t>& d = b.data();
+    if (k % 4 == 3) {
+      d.resize(size_t(model.bgl_start) + rng() % (d.size() - size_t(model.bgl_start)));
+    } else {
+      for (int n = 0; n < 1 + k; ++n) {
+        const size_t at = size_t(model.bgl_start) + rng() % (d.size() - size_t(model.bgl_start));
+        d[at] = uint8_t(rng());
+      }
+    }
+    env_.dir().write("PLANE.MDL", b);
+    env_.remove("PLANE.MD8");
+    const RunResult r = env_.Run({"/f", env_.path("PLANE.MDL")});
+    EXPECT_EQ(r.status, 0) << r.console;
+    if (HostFileExists(env_.path("PLANE.MD8"))) {
+      const RunResult scan = ScanOutput();
+      EXPECT_EQ(scan.status, 0) << scan.console;
+    }
   }
 }
 
