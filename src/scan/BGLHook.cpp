@@ -72,6 +72,8 @@ constexpr s32 kReflectiveCat = 0x200;
 // A check scan walks a patched copy: positions are not those of the input.
 bool Check_Scan() { return Run().MdtFileCheck || Run().MdrFileCheck; }
 
+bool MD8_Collect() { return Run().Md8FileOutput && !Run().Md8FileWrite; }
+bool MD8_Relocate() { return Run().Md8FileOutput && Run().Md8FileWrite; }
 bool MDT_Collect() { return Run().MdtFileOutput && !Run().MdtFileWrite; }
 bool MDT_Relocate() { return Run().MdtFileOutput && Run().MdtFileWrite; }
 bool MDR_Collect() { return Run().MdrFileOutput && !Run().MdrFileWrite; }
@@ -135,11 +137,11 @@ void MDR_Transparency_Fix(Scan& s) {
 // either direction. At most one of the three runs in a run.
 void Hook_Relocate(Scan& s, Field field) {
   const RunState& run = Run();
-  const bool md8 = run.Md8FileOutput && run.Md8FileWrite;
+  const bool md8 = MD8_Relocate();
   // The variable base of the MDT patch moves with the table run it addresses; its own hook
   // writes it.
-  const bool mdt = run.MdtFileOutput && run.MdtFileWrite && s.opcode != 0x89;
-  const bool mdr = run.MdrFileOutput && run.MdrFileWrite;
+  const bool mdt = MDT_Relocate() && s.opcode != 0x89;
+  const bool mdr = MDR_Relocate();
   if (field == Field::none || !(md8 || mdt || mdr)) return;
   const int64_t off = Read_Offset(s, field);
   const int32_t off32 = int32_t(off);
@@ -151,9 +153,7 @@ void Hook_Relocate(Scan& s, Field field) {
 // The first scan of an MD8 conversion: the FS2004 record [fs9_start, pos) is cut out. A full
 // edit list takes no more: such a record is then kept, and every offset across it stays.
 void Hook_FS9_Record(Scan& s) {
-  const RunState& run = Run();
-  if (!run.Md8FileOutput || run.Md8FileWrite) return;
-  Get_JUMP_regs(FS9_jump(), s.fs9_start, s.pos);
+  if (MD8_Collect()) Get_JUMP_regs(FS9_jump(), s.fs9_start, s.pos);
 }
 
 void Hook_Translation_Table(Scan& s, const Translation_Table&) {
