@@ -53,6 +53,21 @@ vertex_rec* Grow_Vertex(BGL_VERTEX_LIST& list, u32 n) {
   return &list.vertex_list[n - 1];
 }
 
+// A pool vertex as a list vertex: its coordinates, and a shaded vertex's normal / 32767.
+template <class Src>
+vertex_rec List_Vertex(const Src& src) {
+  vertex_rec v;
+  v.x = f32(src.x);
+  v.y = f32(src.y);
+  v.z = f32(src.z);
+  if constexpr (std::is_same_v<Src, gvertex_rec>) {
+    v.nx = vertex_normal(src.nx);
+    v.ny = vertex_normal(src.ny);
+    v.nz = vertex_normal(src.nz);
+  }
+  return v;
+}
+
 template <class Rec>
 void Add_Vertices(BGL_VERTEX_LIST& list, const Rec& rec) {
   list.opcode = 0xB5;
@@ -63,15 +78,7 @@ void Add_Vertices(BGL_VERTEX_LIST& list, const Rec& rec) {
   for (u32 j = 1; j <= rec.vertex.size(); ++j) {
     vertex_rec* v = Grow_Vertex(list, u32(rec.starting_index) + j);
     if (v == nullptr) break;
-    const auto& src = rec.vertex[j - 1];
-    v->x = f32(src.x);
-    v->y = f32(src.y);
-    v->z = f32(src.z);
-    if constexpr (std::is_same_v<Rec, BGL_GRESLIST>) {
-      v->nx = vertex_normal(src.nx);
-      v->ny = vertex_normal(src.ny);
-      v->nz = vertex_normal(src.nz);
-    }
+    *v = List_Vertex(rec.vertex[j - 1]);
   }
 }
 
@@ -300,20 +307,10 @@ class SlotMap {
   void Load(BGL_VERTEX_LIST& list, const Rec& rec) {
     for (size_t j = 0; j < rec.vertex.size(); ++j) {
       if (list.vertex_list.size() >= MaxRebuiltVertexCount) return;
-      const auto& src = rec.vertex[j];
-      vertex_rec v;
-      v.x = f32(src.x);
-      v.y = f32(src.y);
-      v.z = f32(src.z);
-      if constexpr (std::is_same_v<Rec, BGL_GRESLIST>) {
-        v.nx = vertex_normal(src.nx);
-        v.ny = vertex_normal(src.ny);
-        v.nz = vertex_normal(src.nz);
-      }
       const size_t slot = size_t(rec.starting_index) + j;
       if (slot_.size() <= slot) slot_.resize(slot + 1, kUnloaded);
       slot_[slot] = u32(list.vertex_list.size());
-      list.vertex_list.push_back(v);
+      list.vertex_list.push_back(List_Vertex(rec.vertex[j]));
     }
   }
   // The vertex of a slot now, or the slot marked to be resolved at the end.

@@ -7,6 +7,8 @@
 #include "builder/Fs2000.h"
 #include "scan/BGLGeom.h"
 #include "scan/BGLMisc.h"
+#include "builder/Samples.h"
+#include "scan/ScanFixture.h"
 
 namespace zarc::test {
 namespace {
@@ -265,6 +267,68 @@ TEST_F(Geometry, PlacementAddsTheCallingPartsAndStopsWhenALabelRepeats) {
   Get_Part_Placement(path, bof, 1, 1, p);
   EXPECT_EQ(p.sx, 50);
   EXPECT_EQ(p.sz, 150);
+}
+
+// What a drawing writer gets from the walk over a scanned model.
+class GeometryWalk : public ScanFixture {
+ protected:
+  struct Sink : GeomSink {
+    std::vector<GeomObject> objects;
+    std::vector<GeomPart> parts;
+    void Object(const GeomObject& o) override { objects.push_back(o); }
+    void Part(const GeomObject&, const GeomPart& p) override { parts.push_back(p); }
+  };
+  Sink Walk(const Bytes& model) {
+    ScanIdentified("MODEL.MDL", model);
+    Sink sink;
+    Walk_Model_Geometry(path_, BOF(), sink);
+    return sink;
+  }
+};
+
+TEST_F(GeometryWalk, Fs2002PartsCarryListsMaterialsAndTextures) {
+  const Sink s = Walk(Gmax2002Sample());
+  ASSERT_EQ(s.objects.size(), 1u);
+  EXPECT_EQ(s.objects[0].vertices.vertex_list.size(), 4u);
+  EXPECT_EQ(s.objects[0].vertices.vertex_list[2].tu, 1);  // texture coordinates kept
+  EXPECT_EQ(s.objects[0].vertices.vertex_list[2].ny, 1);  // and normals
+  ASSERT_EQ(s.parts.size(), 2u);
+  const GeomPart& top = s.parts[0];
+  EXPECT_EQ(top.number, 1);
+  EXPECT_EQ(top.triangles.indexes.size(), 2u);
+  EXPECT_TRUE(top.material.from_list);
+  EXPECT_EQ(top.material.material_index, 0);
+  EXPECT_FLOAT_EQ(top.material.material.diffuse_r, 0.8f);
+  EXPECT_EQ(top.material.texture, "SAMPLE.BMP");
+  EXPECT_EQ(top.placement.chain.size(), 1u);
+  EXPECT_FALSE(top.placement.chain[0].has_matrix);
+  const GeomPart& under = s.parts[1];
+  EXPECT_EQ(under.number, 2);
+  EXPECT_EQ(under.material.material_index, 1);
+  EXPECT_FLOAT_EQ(under.material.material.diffuse_b, 0.8f);
+  EXPECT_EQ(under.material.texture_index, -1);
+  EXPECT_EQ(under.material.texture, "");
+}
+
+TEST_F(GeometryWalk, ClassicPartsCarryTheirColourRecordsAsMaterials) {
+  const Sink s = Walk(Fs98Sample());
+  ASSERT_EQ(s.parts.size(), 3u);
+  const GeomPart& plate = s.parts[0];
+  EXPECT_EQ(plate.classic_triangles.indexes.size(), 2u);
+  EXPECT_EQ(plate.classic_facets.size(), 2u);
+  EXPECT_FLOAT_EQ(plate.classic_facets[0].ny, 1);
+  EXPECT_EQ(plate.classic_vertices.vertex_list.size(), 4u);
+  EXPECT_FALSE(plate.classic_normals);
+  EXPECT_TRUE(plate.material.known);
+  EXPECT_FALSE(plate.material.from_list);
+  // The last colour record of the part: 0x00FFFFFF (red 255, alpha 255, green 255, blue 0).
+  EXPECT_FLOAT_EQ(plate.material.material.diffuse_r, 1);
+  EXPECT_FLOAT_EQ(plate.material.material.diffuse_b, 0);
+  EXPECT_FLOAT_EQ(plate.material.material.diffuse_a, 1);
+  const GeomPart& mast = s.parts[1];
+  EXPECT_EQ(mast.draw_type, obj_line);
+  EXPECT_EQ(mast.classic_lines.lindexes.size(), 1u);
+  EXPECT_FALSE(mast.material.known);  // no colour record within the part
 }
 
 }  // namespace
