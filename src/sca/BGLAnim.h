@@ -19,6 +19,9 @@ Animate_key_list& AKL();  // the key list of the run
 bool Animate_key_exist(const Animate_key_list& list, int32_t key);
 // Appends key unless it is there already; a full list takes no more.
 void Ins_Animate_key_list(Animate_key_list& list, int32_t key);
+// Sorts the keys in ascending order of their signed value.
+void Sort_Animate_key_list(Animate_key_list& list);
+// Sorts the list and writes its table of offsets and names; nothing for an empty list.
 void Put_Animate_key_list(TextFile& F, Animate_key_list& list);
 void Reset_BGLAnim();
 

@@ -5,6 +5,7 @@
 
 #include "base/BGLCode.h"
 #include "base/Systems.h"
+#include "sca/BGLSca.h"
 
 namespace zarc {
 
@@ -95,7 +96,23 @@ std::string Library_str(uint16_t index) {
   return row;
 }
 
-void Put_Library_list(TextFile&) {}
+void Put_Library_list(TextFile& F) {
+  const uint16_t count = Library_index();
+  if (count == 0) return;
+  FILE_HEADER fh;
+  Get_FILE_HEADER(Run().MdlPath, fh);
+  F.WriteLn();
+  F.WriteLn();
+  F.WriteLn(";library_min = " + Hex64(fh.FL_library_min.data()));
+  F.WriteLn(";library_max = " + Hex64(fh.FL_library_max.data()));
+  std::string columns = ";";
+  for (std::string_view c : {"id1", "id2", "id3", "id4", "PWR"}) columns += std::string(c) + Space(7);
+  F.WriteLn(columns + "SIZE" + Space(6) + "SCALE" + Space(7) + "TYPE" + Space(6) + "NAME" +
+            Space(44));
+  F.WriteLn(";" + std::string(130, '-'));
+  // The titles come from the file: a control character would end the comment line.
+  for (uint16_t i = 1; i <= count; ++i) F.WriteLn(";" + SCA_Comment(Library_str(i)));
+}
 
 void Free_Library_list() {
   auto& list = bgl_Library();

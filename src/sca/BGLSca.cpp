@@ -1,11 +1,21 @@
-// Statement writers of the source file. The document frame is in place; the statements
-// of the records follow with the source writer itself.
+// The source writer: text forms, the document frame, the scenery headers, the statements of
+// the opcode list and the few statements that carry lists.
 #include "sca/BGLSca.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "base/BGLCode.h"
 #include "base/Systems.h"
+#include "bgl/BGLStr.h"
+#include "config/BGLParam.h"
+#include "ident/BGLVers.h"
+#include "sca/BGLNames.h"
 
 namespace zarc {
 
@@ -24,123 +34,768 @@ TextFile& ScaF() {
 
 void Bind_ScaF(TextFile* file) { Bound_ScaF() = file; }
 
+// ---- Text forms ---------------------------------------------------------------------------------
+
+std::string SCA_Hex(int64_t value, size_t bytes, bool is_signed) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  bytes = std::clamp<size_t>(bytes, 1, 8);
+  std::string s = "0x";
+  if (is_signed && value < 0) {
+    // The field's bits: two digits for every byte of it.
+    const uint64_t bits = uint64_t(value);
+    for (size_t i = 2 * bytes; i-- > 0;) s += digits[(bits >> (4 * i)) & 15];
+    return s;
+  }
+  uint64_t v = uint64_t(value);
+  if (bytes < 8) v &= (uint64_t(1) << (8 * bytes)) - 1;
+  size_t n = 2;
+  while (n < 16 && (v >> (4 * n)) != 0) n += 2;
+  for (size_t i = n; i-- > 0;) s += digits[(v >> (4 * i)) & 15];
+  return s;
+}
+
+std::string SCA_Real(double x) { return RealStr(std::isfinite(x) ? x : 0.0); }
+
+namespace {
+
+bool IsControl(char c) { return uint8_t(c) < 0x20 || uint8_t(c) == 0x7F; }
+
+}  // namespace
+
+std::string SCA_Quoted(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c == '"') c = '\'';
+    if (IsControl(c)) c = '.';
+  }
+  return s;
+}
+
+std::string SCA_Comment(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (IsControl(c)) c = '.';
+  return s;
+}
+
+namespace {
+
+// s followed by blanks up to n characters; wider text is kept whole.
+std::string FillBlank(std::string s, size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+
+// s right-aligned in n characters; wider text is kept whole.
+void AppendRight(std::string& out, std::string_view s, size_t n) {
+  if (s.size() < n) out.append(n - s.size(), ' ');
+  out.append(s);
+}
+
+std::string Quoted(const char* p, size_t capacity) {
+  return "\"" + SCA_Quoted(CharStr(p, capacity)) + "\"";
+}
+
+// A real of a field read from the file.
+std::string RealText(double x) { return SCA_Real(x); }
+
+// 65536 divided by a value read from the file; 0 for a value of 0.
+double Scale(int32_t value) { return value == 0 ? 0.0 : 65536.0 / double(value); }
+
+std::string LatitudeText(int64_t value, std::string degrees) {
+  return std::string(1, LatitudeName[value > 0]) + std::move(degrees);
+}
+std::string LongitudeText(int64_t value, std::string degrees) {
+  return std::string(1, LongitudeName[value > 0]) + std::move(degrees);
+}
+// A latitude in metres north of the equator.
+std::string LatitudeMetres(double metres) {
+  return LatitudeText(metres > 0 ? 1 : 0, bgl_DegMetStr(metres));
+}
+// A longitude of a 32-bit angle.
+std::string Longitude32(int32_t angle) { return LongitudeText(angle, bgl_DegBitStr(angle, 1)); }
+
+// The signed 48-bit value of a little-endian field.
+double Signed48(const SINT48& b) {
+  int64_t v = 0;
+  for (int i = 5; i >= 0; --i) v = (v << 8) | b[size_t(i)];
+  if (v & (int64_t(1) << 47)) v -= int64_t(1) << 48;
+  return double(v);
+}
+
+std::string ArgbText(int32_t color) {
+  uint8_t b[4];
+  Get_Color_Argb(color, b);
+  return Hex(b[0]) + " " + IntStr(b[1]) + " " + IntStr(b[2]) + " " + IntStr(b[3]);
+}
+
+// keyword( args ) or keyword alone.
+void PutStatement(TextFile& F, std::string_view keyword, const std::vector<std::string>& args) {
+  std::string line(keyword);
+  if (!args.empty()) {
+    line += "( ";
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) line += ' ';
+      line += args[i];
+    }
+    line += " )";
+  }
+  F.WriteLn(line);
+}
+
+}  // namespace
+
+// ---- Document frame -------------------------------------------------------------------------
+
+void Put_SCA_Header(TextFile& F) {
+  const mdl_registers& regs = mdl_regs();
+  F.WriteLn(";SCASM source file created by " + std::string(program_version_str));
+  F.WriteLn(";" + mdl_version(regs.FSVer, regs.DSVer));
+  F.WriteLn(";" + std::string(bgl_scenery_str) + SCA_Comment(Run().MdlPath));
+  F.WriteLn(";" + std::string(copyright_str));
+  F.WriteLn();
+}
+
 uint16_t SCA_FSVer(uint16_t FSVer) {
+  // A code identification never gives is taken as an unrecognised version.
   static constexpr uint16_t values[8] = {0x800, 0x610, 0x50, 0x650, 0x700, 0x732, 0x800, 0x800};
   return FSVer < 8 ? values[FSVer] : 0x800;
 }
 
+void Put_SCA_PSEUDO_COMMAND(TextFile& F, uint16_t fsvers) {
+  if (!Run().BglFileExtend) F.WriteLn("Set( RAW 1 )");
+  F.WriteLn("Set( BUF 4096 )");
+  F.WriteLn("Set( LABELS 9000 )");
+  F.WriteLn("Set( PATCHES 9000 )");
+  F.WriteLn("Set( LINBUF 8192 )");
+  F.WriteLn("Set( MAXPTLST 3000 )");
+  F.WriteLn("Set( FSVERS 0x" + Hex(fsvers) + " )");
+  F.WriteLn();
+}
+
+void Put_SCA_AREA_HEADER(TextFile& F) {
+  F.WriteLn("Area( R )");
+  F.WriteLn();
+}
+
+void Put_SCA_ENDA(TextFile& F) {
+  F.WriteLn("EndA");
+  F.WriteLn();
+}
+
+void Put_SCA_ENDOBJ(TextFile& F) {
+  F.WriteLn("EndObj");
+  F.WriteLn();
+}
+
 std::string SCA_Label(int32_t base, int32_t offset) {
   if (offset > 0) return bgl_Label(int32_t(uint32_t(base) + uint32_t(offset)));
-  return ":[ " + IntStr(offset) + " ]";
+  return ":[" + IntStr(offset) + "]";
 }
 
 std::string SCA_Indent() {
   return std::string(std::min<size_t>(size_t(Run().nest_index) * 6, 255), ' ');
 }
 
-void Put_SCA_Header(TextFile&) {}
-void Put_SCA_PSEUDO_COMMAND(TextFile&, uint16_t) {}
-void Put_SCA_AREA_HEADER(TextFile&) {}
-void Put_SCA_ENDA(TextFile&) {}
-void Put_SCA_ENDOBJ(TextFile&) {}
-void Remark_SCA_PART(TextFile&, uint16_t, uint16_t) {}
-void Remark_SCA_X_uOffset(TextFile&, uint16_t&) {}
-void Put_DICT_SECTION(TextFile&, uint16_t, const std::vector<DICT_SECTION>&) {}
-void Put_FILE_HEADER(TextFile&, const FILE_HEADER&) {}
-void Put_FE_LATBAND_REL(TextFile&, const FE_LATBAND_REL&) {}
-void Put_FE_LARGE_HEADER(TextFile&, const FE_LARGE_HEADER&) {}
-void Put_FE_LIBRARY_HEADER(TextFile&, const FE_LIBRARY_HEADER&) {}
-void Put_INNER_MARKER(TextFile&, const INNER_MARKER&) {}
-void Put_MIDDLE_MARKER(TextFile&, const MIDDLE_MARKER&) {}
-void Put_OUTER_MARKER(TextFile&, const OUTER_MARKER&) {}
-void Put_SCA_NOOP(TextFile&, const BGL_NOOP&) {}
-void Put_SCA_SPNT(TextFile&, const BGL_SPNT&) {}
-void Put_SCA_CPNT(TextFile&, const BGL_CPNT&) {}
-void Put_SCA_JUMP(TextFile&, const BGL_JUMP&, int32_t) {}
-void Put_SCA_STRRES(TextFile&, const BGL_STRRES&) {}
-void Put_SCA_CNTRES(TextFile&, const BGL_CNTRES&) {}
-void Put_SCA_TEXTURE(TextFile&, const BGL_TEXTURE&) {}
-void Put_SCA_RESLIST(TextFile&, const BGL_RESLIST&) {}
-void Put_SCA_HAZE(TextFile&, const BGL_HAZE&) {}
-void Put_SCA_FACET_TMAP(TextFile&, const BGL_FACET_TMAP&) {}
-void Put_SCA_RETURN(TextFile&, const BGL_RETURN&) {}
-void Put_SCA_CALL(TextFile&, const BGL_CALL&, int32_t) {}
-void Put_SCA_IFIN1(TextFile&, const BGL_IFIN1&, int32_t) {}
-void Put_SCA_SEPARATION_PLANE(TextFile&, const BGL_SEPARATION_PLANE&, int32_t) {}
-void Put_SCA_SETWRD(TextFile&, const BGL_SETWRD&) {}
-void Put_SCA_GRESLIST(TextFile&, const BGL_GRESLIST&) {}
-void Put_SCA_GFACET(TextFile&, const BGL_GFACET&) {}
-void Put_SCA_SCOLOR24(TextFile&, const BGL_SCOLOR24&) {}
-void Put_SCA_LCOLOR24(TextFile&, const BGL_LCOLOR24&) {}
-void Put_SCA_ADDOBJ(TextFile&, const BGL_ADDOBJ&, int32_t) {}
-void Put_SCA_SUPER_SCALE(TextFile&, const BGL_SUPER_SCALE&, int32_t) {}
-void Put_SCA_POINT(TextFile&, const BGL_POINT&) {}
-void Put_SCA_CONCAVE(TextFile&, const BGL_CONCAVE&) {}
-void Put_SCA_IFMSK(TextFile&, const BGL_IFMSK&, int32_t) {}
-void Put_SCA_VPOSITION(TextFile&, const BGL_VPOSITION&, int32_t) {}
-void Put_SCA_VINSTANCE(TextFile&, const BGL_VINSTANCE&, int32_t) {}
-void Put_SCA_FACET(TextFile&, const BGL_FACET&) {}
-void Put_SCA_SHADOW_CALL(TextFile&, const BGL_SHADOW_CALL&, int32_t) {}
-void Put_SCA_SHADOW_VPOSITION(TextFile&, const BGL_SHADOW_VPOSITION&) {}
-void Put_SCA_SHADOW_VICALL(TextFile&, const BGL_SHADOW_VICALL&, int32_t) {}
-void Put_SCA_TEXTURE2(TextFile&, const BGL_TEXTURE2&) {}
-void Remark_SCA_POINT_VICALL(TextFile&, const BGL_POINT_VICALL&) {}
-void Put_SCA_POINT_VICALL(TextFile&, const BGL_POINT_VICALL&, int32_t) {}
-void Put_SCA_LANDING_LIGHTS_VICALL(TextFile&, const BGL_LANDING_LIGHTS_VICALL&, int32_t) {}
-void Put_SCA_MOVE_L2G(TextFile&, const BGL_MOVE_L2G&) {}
-void Put_SCA_MOVE_G2L(TextFile&, const BGL_MOVE_G2L&) {}
-void Put_SCA_GCOLOR(TextFile&, const BGL_GCOLOR&) {}
-void Put_SCA_NEW_LCOLOR(TextFile&, const BGL_NEW_LCOLOR&) {}
-void Put_SCA_NEW_SCOLOR(TextFile&, const BGL_NEW_SCOLOR&) {}
-void Put_SCA_SURFACE_TYPE(TextFile&, const BGL_SURFACE_TYPE&) {}
-void Put_SCA_IFSIZEV(TextFile&, const BGL_IFSIZEV&, int32_t) {}
-void Put_SCA_LIBRARY_CALL(TextFile&, const BGL_LIBRARY_CALL&) {}
-void Put_SCA_IFINBOXP(TextFile&, const BGL_IFINBOXP&, int32_t) {}
-void Put_SCA_ADDCAT(TextFile&, const BGL_ADDCAT&, int32_t) {}
-void Put_SCA_BGL(TextFile&, const BGL_BGL&) {}
-void Put_SCA_SCALE_AGL(TextFile&, const BGL_SCALE_AGL&, int32_t) {}
-void Put_SCA_GFACET_TMAP(TextFile&, const BGL_GFACET_TMAP&) {}
-void Put_SCA_PERSPECTIVE(TextFile&, const BGL_PERSPECTIVE&) {}
-void Put_SCA_SETWRD_GLOBAL(TextFile&, const BGL_SETWRD_GLOBAL&) {}
-void Put_SCA_OBSL0x81(TextFile&, OBSOLETE_0x81) {}
-void Put_SCA_JUMP32(TextFile&, const BGL_JUMP32&, int32_t) {}
-void Put_SCA_VAR_BASE32(TextFile&, const BGL_VAR_BASE32&, int32_t) {}
-void Put_SCA_CALL32(TextFile&, const BGL_CALL32&, int32_t) {}
-void Put_SCA_VFILE_MARKER(TextFile&, const BGL_VFILE_MARKER&) {}
-void Put_SCA_ALPHA(TextFile&, const BGL_ALPHA&) {}
-void Put_SCA_RESV0x93(TextFile&, const RESERVED_0x93&) {}
-void Put_SCA_CRASH_START(TextFile&, const BGL_CRASH_START&, int32_t) {}
-void Put_SCA_CRASH_SPHERE(TextFile&, const BGL_CRASH_SPHERE&, int32_t) {}
-void Put_SCA_CRASH_BOX(TextFile&, const BGL_CRASH_BOX&, int32_t) {}
-void Put_SCA_SET_CRASH(TextFile&, const BGL_SET_CRASH&, int32_t) {}
-void Put_SCA_INTERPOLATE(TextFile&, const BGL_INTERPOLATE&, int32_t) {}
-void Put_SCA_OVERRIDE(TextFile&, const BGL_OVERRIDE&) {}
-void Put_SCA_SPRITE_VICALL(TextFile&, const BGL_SPRITE_VICALL&, int32_t) {}
-void Put_SCA_IFIN_INSTANCED_BOX_PLANE(TextFile&, const BGL_IFIN_INSTANCED_BOX_PLANE&, int32_t) {}
-void Put_SCA_ZBIAS(TextFile&, const BGL_ZBIAS&) {}
-void Remark_SCA_ANIMATE(TextFile&, const BGL_ANIMATE&) {}
-void Put_SCA_ANIMATE(TextFile&, const BGL_ANIMATE&, int32_t) {}
-void Put_SCA_TRANSFORM_END(TextFile&, const BGL_TRANSFORM_END&) {}
-void Put_SCA_TRANSFORM_MATRIX(TextFile&, const BGL_TRANSFORM_MATRIX&) {}
-void Put_SCA_LIGHT(TextFile&, const BGL_LIGHT&) {}
-void Put_SCA_IFINF1(TextFile&, const BGL_IFINF1&, int32_t) {}
-void Put_SCA_Translation_Table(TextFile&, const Translation_Table&, int32_t) {}
-void Put_SCA_Rotation_Table(TextFile&, const Rotation_Table&, int32_t) {}
-void Put_SCA_Interpolation_Table(TextFile&, const Interpolation_Table&) {}
-void Put_SCA_TEXTURE_SIZE(TextFile&, const BGL_TEXTURE_SIZE&) {}
-void Put_SCA_VERTEX_LIST(TextFile&, const BGL_VERTEX_LIST&) {}
-void Put_SCA_MATERIAL_LIST(TextFile&, const BGL_MATERIAL_LIST&) {}
-void Put_SCA_TEXTURE_LIST(TextFile&, const BGL_TEXTURE_LIST&) {}
-void Put_SCA_SET_MATERIAL(TextFile&, const BGL_SET_MATERIAL&) {}
-void Put_SCA_DRAW_TRIANGLE_LIST(TextFile&, const BGL_DRAW_TRIANGLE_LIST&, const BGL_VERTEX_LIST&) {}
-void Put_SCA_DRAW_LINE_LIST(TextFile&, const BGL_DRAW_LINE_LIST&) {}
-void Put_SCA_BEGIN(TextFile&, const BGL_BEGIN&) {}
-void Put_SCA_END(TextFile&, const BGL_END&) {}
-void Put_SCA_0xB1(TextFile&, const BGL_0xB1&) {}
-void Put_SCA_0xBF(TextFile&) {}
-void Put_SCA_0xC0(TextFile&, const BGL_0xC0&) {}
-void Put_SCA_0xC1(TextFile&, const BGL_0xC1&) {}
-void Put_SCA_0xC2(TextFile&, const BGL_0xC2&) {}
+void Remark_SCA_PART(TextFile& F, uint16_t model, uint16_t part) {
+  F.WriteLn(";" + model_name(model) + "/ " + part_name(part));
+}
+
+void Remark_SCA_X_uOffset(TextFile& F, uint16_t& uOffset) {
+  F.WriteLn(";uName: " + SCA_Comment(BGL_VarName(uOffset)) + "  uOffset: 0x" + Hex(uOffset));
+}
+
+namespace {
+constexpr std::string_view kKeyframeGuids[] = {"{0C30F248-0F3C-43AE-83FA-CD29F790AA3E}",
+                                               "{CFCBF645-206F-456C-A86C-0C0FAEC544C9}"};
+}
+
+void Put_DICT_SECTION(TextFile& F, uint16_t DICT_length, const std::vector<DICT_SECTION>& DICT) {
+  const size_t n = std::min<size_t>(DICT_length / 28, DICT.size());
+  if (DICT_length / 28 == 0) return;
+  F.WriteLn(";Variable Table used by DICT_SECTION");
+  F.WriteLn(";uName" + Space(25) + "uType" + Space(5) + "uOffset" + Space(3) + "uLen" + Space(6) +
+            "guidParam");
+  F.WriteLn(";" + std::string(100, '-'));
+  unsigned keyframes = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const DICT_SECTION& e = DICT[k];
+    if (!DICT_uOffset_Valid(e.uOffset) || e.uLen <= 0) continue;
+    const std::string guid = guidParam_str(e.guidParam.data());
+    std::string name = Get_DICT_uName(mdl_DICT(), guid);
+    std::string remark;
+    if (std::find(std::begin(kKeyframeGuids), std::end(kKeyframeGuids), guid) !=
+        std::end(kKeyframeGuids)) {
+      name = "keyframe_name_" + IntStr(int32_t(++keyframes));
+      u16 index = u16(k + 2);  // the record after this one, 1-based
+      bool more = false;
+      remark = DICT_Remark(DICT_length, DICT, index, more);
+      if (more) remark += DICT_Remark(DICT_length, DICT, index, more);
+    }
+    F.WriteLn(";" + FillBlank(SCA_Comment(name), 30) + FillBlank(uType_str(e.uType), 10) +
+              FillBlank("0x" + Hex(e.uOffset), 10) + FillBlank(IntStr(e.uLen), 10) + guid + "  " +
+              SCA_Comment(remark));
+  }
+  F.WriteLn();
+}
+
+// ---- Scenery-file headers -------------------------------------------------------------------
+
+void Put_FILE_HEADER(TextFile& F, const FILE_HEADER& rec) {
+  PutStatement(F, "Header",
+               {IntStr(rec.FL_world_set), LatitudeMetres(rec.FL_north_bounds),
+                LatitudeMetres(rec.FL_south_bounds), Longitude32(rec.FL_east_bounds),
+                Longitude32(rec.FL_west_bounds)});
+  F.WriteLn();
+}
+
+void Put_FE_LATBAND_REL(TextFile& F, const FE_LATBAND_REL& rec) {
+  // The band's bounds count units of 512 metres.
+  PutStatement(F, "LatRange",
+               {LatitudeMetres(rec.latmin * 512.0), LatitudeMetres(rec.latmax * 512.0)});
+  F.WriteLn();
+}
+
+void Put_FE_LARGE_HEADER(TextFile& F, const FE_LARGE_HEADER& rec) {
+  PutStatement(F, "Area",
+               {"0x" + Hex(rec.opcode), LatitudeMetres(rec.lat), Longitude32(rec.lon),
+                IntStr(rec.power)});
+  F.WriteLn();
+}
+
+namespace {
+// keyword( lat lon elev orientation ): the position with its hemisphere letters, the
+// elevation in whole metres.
+void Put_MARKER(TextFile& F, std::string_view keyword, const FE_MARKER& rec) {
+  const int32_t lat = lla_ANGL32(rec.lla.latlo, rec.lla.lathi);
+  const int32_t lon = lla_ANGL32(rec.lla.lonlo, rec.lla.lonhi);
+  PutStatement(F, keyword,
+               {LatitudeText(lat, bgl_DegBitStr(lat, 1)), Longitude32(lon), IntStr(rec.lla.alt),
+                IntStr(rec.orientation)});
+}
+}  // namespace
+
+void Put_INNER_MARKER(TextFile& F, const INNER_MARKER& rec) { Put_MARKER(F, "IM", rec); }
+void Put_MIDDLE_MARKER(TextFile& F, const MIDDLE_MARKER& rec) { Put_MARKER(F, "MM", rec); }
+void Put_OUTER_MARKER(TextFile& F, const OUTER_MARKER& rec) { Put_MARKER(F, "OM", rec); }
+
+void Put_FE_LIBRARY_HEADER(TextFile& F, const FE_LIBRARY_HEADER& rec) {
+  const GUID128& g = rec.guid;
+  F.WriteLn("LibID( " + Hex32(&g.id1) + " " + Hex32(&g.id2) + " " + Hex32(&g.id3) + " " +
+            Hex32(&g.id4) + " )");
+  F.WriteLn("LibObj( PWR " + IntStr(rec.power));
+  F.WriteLn(Space(8) + "SIZE " + IntStr(rec.object_size));
+  F.WriteLn(Space(8) + "SCALE " + RealText(Scale(rec.object_scale)));
+  F.WriteLn(Space(8) + "TYPE " + IntStr(rec.object_type));
+  F.WriteLn(Space(8) + "NAME " + Quoted(rec.library_title.data(), rec.library_title.size()) +
+            " )");
+  F.WriteLn();
+}
+
+// ---- Statements of the opcode list ----------------------------------------------------------
+
+namespace {
+
+enum class Form : uint8_t {
+  dec, hex, bare_hex, target, real, deg, sdeg, dot, argb, low, high, id, name, quoted,
+  word, pad, blank, indent,
+};
+
+struct Arg {
+  Form form = Form::word;
+  uint16_t offset = 0;
+  uint8_t size = 0;
+  bool is_signed = false;
+  bool is_float = false;
+  const char* word = "";
+};
+
+constexpr size_t kMaxArgs = 14;
+
+struct Statement {
+  sca_statement kind = sca_statement::none;
+  std::string_view keyword;
+  size_t record_size = 0;
+  uint8_t count = 0;
+  std::array<Arg, kMaxArgs> args{};
+};
+
+template <class T>
+constexpr Arg FieldArg(Form form, size_t offset) {
+  Arg a;
+  a.form = form;
+  a.offset = uint16_t(offset);
+  a.size = uint8_t(sizeof(T));
+  a.is_signed = std::is_signed_v<T>;
+  a.is_float = std::is_floating_point_v<T>;
+  return a;
+}
+
+constexpr Arg Word(const char* text) {
+  Arg a;
+  a.word = text;
+  return a;
+}
+
+constexpr Arg Mark(Form form) {
+  Arg a;
+  a.form = form;
+  return a;
+}
+
+template <class Rec>
+constexpr Statement Make(sca_statement kind, std::string_view keyword,
+                         std::initializer_list<Arg> args) {
+  Statement s;
+  s.kind = kind;
+  s.keyword = keyword;
+  s.record_size = sizeof(Rec);
+  for (const Arg& a : args)
+    if (s.count < kMaxArgs) s.args[s.count++] = a;
+  return s;
+}
+
+constexpr Statement Own() {
+  Statement s;
+  s.kind = sca_statement::own;
+  return s;
+}
+
+constexpr Statement Named(Statement s, std::string_view row_keyword) {
+  if (s.keyword.empty()) s.keyword = row_keyword;
+  return s;
+}
+
+// The statement columns of the opcode list.
+#define ZARC_FIELD(form, f) \
+  FieldArg<std::remove_cvref_t<decltype(std::declval<L>().f)>>(form, offsetof(L, f))
+#define D(f) ZARC_FIELD(Form::dec, f)
+#define H(f) ZARC_FIELD(Form::hex, f)
+#define BARE_HEX(f) ZARC_FIELD(Form::bare_hex, f)
+#define T(f) ZARC_FIELD(Form::target, f)
+#define R(f) ZARC_FIELD(Form::real, f)
+#define DEG(f) ZARC_FIELD(Form::deg, f)
+#define SDEG(f) ZARC_FIELD(Form::sdeg, f)
+#define DOT(f) ZARC_FIELD(Form::dot, f)
+#define ARGB(f) ZARC_FIELD(Form::argb, f)
+#define LOW(f) ZARC_FIELD(Form::low, f)
+#define HIGH(f) ZARC_FIELD(Form::high, f)
+#define ID(f) ZARC_FIELD(Form::id, f)
+#define NAME(f) ZARC_FIELD(Form::name, f)
+#define QUOTED(f) ZARC_FIELD(Form::quoted, f)
+#define W(text) Word(text)
+#define PAD Mark(Form::pad)
+#define BLANK Mark(Form::blank)
+#define INDENT Mark(Form::indent)
+#define NONE Statement{}
+#define OWN Own()
+#define S(Rec, ...)                                             \
+  [] {                                                          \
+    using L = Rec;                                              \
+    return Make<L>(sca_statement::fields, {}, {__VA_ARGS__});   \
+  }()
+#define SK(Rec, keyword, ...)                                        \
+  [] {                                                               \
+    using L = Rec;                                                   \
+    return Make<L>(sca_statement::fields, keyword, {__VA_ARGS__});   \
+  }()
+#define REM(Rec, ...)                                            \
+  [] {                                                           \
+    using L = Rec;                                               \
+    return Make<L>(sca_statement::comment, {}, {__VA_ARGS__});   \
+  }()
+
+constexpr std::array<Statement, 256> kStatements = [] {
+  std::array<Statement, 256> t{};
+#define BGL_OPCODE(o, n, name, keyword, cls, layout, rule, bytes, statement) \
+  t[o] = Named(statement, keyword);
+#define BGL_UNLISTED BGL_OPCODE
+#define BGL_BARE(o, n, name, cls, layout, bytes, statement) t[o] = Named(statement, {});
+#define BGL_TABLE(id, o, n, name, keyword, layout, rule, statement) t[o] = statement;
+#include "bgl/BGLOpcodes.def"
+  return t;
+}();
+
+#undef ZARC_FIELD
+#undef D
+#undef H
+#undef BARE_HEX
+#undef T
+#undef R
+#undef DEG
+#undef SDEG
+#undef DOT
+#undef ARGB
+#undef LOW
+#undef HIGH
+#undef ID
+#undef NAME
+#undef QUOTED
+#undef W
+#undef PAD
+#undef BLANK
+#undef INDENT
+#undef NONE
+#undef OWN
+#undef S
+#undef SK
+#undef REM
+
+// Every statement of fields has a keyword and room for its arguments.
+constexpr bool StatementsComplete() {
+  for (const Statement& s : kStatements) {
+    if ((s.kind == sca_statement::fields || s.kind == sca_statement::comment) &&
+        (s.keyword.empty() || s.record_size == 0))
+      return false;
+    for (size_t i = 0; i < s.count; ++i)
+      if (s.args[i].offset + s.args[i].size > s.record_size) return false;
+  }
+  return true;
+}
+static_assert(StatementsComplete(), "every statement names its keyword and fields");
+
+// The integer value of a field.
+int64_t Integer(const Arg& a, const uint8_t* rec) {
+  uint8_t b[8] = {};
+  std::memcpy(b, rec + a.offset, std::min<size_t>(a.size, 8));
+  uint64_t v = 0;
+  for (size_t i = a.size; i-- > 0;) v = (v << 8) | b[i];
+  if (a.is_signed && a.size < 8 && (v >> (8 * a.size - 1)) & 1) v |= ~uint64_t(0) << (8 * a.size);
+  return int64_t(v);
+}
+
+double Floating(const Arg& a, const uint8_t* rec) {
+  if (a.size == sizeof(float)) {
+    float f;
+    std::memcpy(&f, rec + a.offset, sizeof f);
+    return f;
+  }
+  double d = 0;
+  std::memcpy(&d, rec + a.offset, std::min(sizeof d, size_t(a.size)));
+  return d;
+}
+
+std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos) {
+  switch (a.form) {
+    case Form::dec: return std::to_string(Integer(a, rec));
+    case Form::hex: return SCA_Hex(Integer(a, rec), a.size, a.is_signed);
+    case Form::bare_hex: return SCA_Hex(Integer(a, rec), a.size, a.is_signed).substr(2);
+    case Form::target: return SCA_Label(pos, int32_t(Integer(a, rec)));
+    case Form::real: return RealText(a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+    case Form::deg: return RealText(bgl_DegBit(double(uint16_t(Integer(a, rec))), deg_16bit));
+    case Form::sdeg: return RealText(bgl_DegBit(double(int16_t(Integer(a, rec))), deg_16bit));
+    case Form::dot: return RealText(vertex_normal(int32_t(Integer(a, rec))));
+    case Form::argb: return ArgbText(int32_t(Integer(a, rec)));
+    case Form::low: return "0x" + Hex(int32_t(Integer(a, rec) & 0xFF));
+    case Form::high: return "0x" + Hex(int32_t((Integer(a, rec) >> 8) & 0xFF));
+    case Form::id: {
+      const int32_t part = int32_t(Integer(a, rec));
+      return "0x" + Hex32(&part);
+    }
+    case Form::name:
+      return SCA_Comment(Trim(CharStr(reinterpret_cast<const char*>(rec + a.offset), a.size)));
+    case Form::quoted: return Quoted(reinterpret_cast<const char*>(rec + a.offset), a.size);
+    case Form::word: return a.word;
+    case Form::pad:
+    case Form::blank:
+    case Form::indent: return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+sca_statement SCA_Statement_Kind(uint16_t opcode) {
+  return opcode < 256 ? kStatements[opcode].kind : sca_statement::none;
+}
+
+std::string_view SCA_Keyword(uint16_t opcode) {
+  return opcode < 256 ? kStatements[opcode].keyword : std::string_view();
+}
+
+void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, int32_t pos) {
+  if (opcode >= 256) return;
+  const Statement& s = kStatements[opcode];
+  if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
+  if (size != s.record_size) return;
+  const auto* bytes = static_cast<const uint8_t*>(rec);
+  std::string line;
+  bool blank_after = false, with_args = s.kind == sca_statement::comment;
+  std::vector<std::string> args;
+  for (size_t i = 0; i < s.count; ++i) {
+    const Arg& a = s.args[i];
+    if (a.form == Form::blank) {
+      blank_after = true;
+    } else if (a.form == Form::indent) {
+      line += SCA_Indent();
+    } else {
+      args.push_back(ArgText(a, bytes, pos));
+    }
+  }
+  if (s.kind == sca_statement::comment) line.insert(0, ";");
+  line += s.keyword;
+  if (with_args || !args.empty()) {
+    line += "( ";
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) line += ' ';
+      line += args[i];
+    }
+    line += " )";
+  }
+  F.WriteLn(line);
+  if (blank_after) F.WriteLn();
+}
+
+// ---- Statements with writers of their own ---------------------------------------------------
+
+namespace {
+
+template <class List>
+void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vectors) {
+  F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
+  const size_t width = FormatWidth();
+  const size_t n = std::min<size_t>(rec.count, rec.vertex.size());
+  std::string line;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& v = rec.vertex[i];
+    line.assign(Space(6));
+    AppendRight(line, IntStr(v.x), width);
+    line += ' ';
+    AppendRight(line, IntStr(v.y), width);
+    line += ' ';
+    AppendRight(line, IntStr(v.z), width);
+    if constexpr (requires { v.nx; }) {
+      line += "  ";
+      AppendRight(line, IntStr(v.nx), width);
+      line += ' ';
+      AppendRight(line, IntStr(v.ny), width);
+      line += ' ';
+      AppendRight(line, IntStr(v.nz), width);
+    }
+    line += "  ;" + std::to_string(i);
+    F.WriteLn(line);
+  }
+  F.WriteLn(" )");
+}
+
+// keyword( [m ]nx ny nz dot<sep>vertices )
+template <class Rec, class Vertex>
+void PutPolygon(TextFile& F, std::string_view keyword, bool mode, const Rec& rec,
+                std::string_view after_dot, std::string_view between, Vertex vertex) {
+  std::string line(keyword);
+  line += "( ";
+  if (mode) line += "m ";
+  line += IntStr(rec.nx) + " " + IntStr(rec.ny) + " " + IntStr(rec.nz) + " " +
+          RealText(vertex_normal(rec.dot_ref));
+  line += after_dot;
+  const size_t n = std::min<size_t>(rec.count, rec.vertices.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) line += between;
+    line += vertex(rec.vertices[i]);
+  }
+  line += " )";
+  F.WriteLn(line);
+}
+
+std::string TexVertex(const vertic_rec& v) {
+  return IntStr(v.p) + " " + IntStr(v.tx) + " " + IntStr(v.tz);
+}
+std::string IndexVertex(s16 v) { return IntStr(v); }
+
+}  // namespace
+
+void Put_SCA_RESLIST(TextFile& F, const BGL_RESLIST& rec) { PutPoints(F, "Points", rec, false); }
+void Put_SCA_GRESLIST(TextFile& F, const BGL_GRESLIST& rec) {
+  PutPoints(F, "VecPoints", rec, true);
+}
+
+void Put_SCA_FACET_TMAP(TextFile& F, const BGL_FACET_TMAP& rec) {
+  PutPolygon(F, "TexPoly", true, rec, "  ", "  ", TexVertex);
+}
+void Put_SCA_GFACET(TextFile& F, const BGL_GFACET& rec) {
+  PutPolygon(F, "ShadedPoly", true, rec, "  ", " ", IndexVertex);
+}
+void Put_SCA_FACET(TextFile& F, const BGL_FACET& rec) {
+  PutPolygon(F, "Poly", true, rec, " ", " ", IndexVertex);
+}
+void Put_SCA_GFACET_TMAP(TextFile& F, const BGL_GFACET_TMAP& rec) {
+  PutPolygon(F, "ShadedTexPoly", false, rec, "  ", "  ", TexVertex);
+}
+
+void Put_SCA_SCALE_AGL(TextFile& F, const BGL_SCALE_AGL& rec, int32_t pos) {
+  const double lat = Signed48(rec.lla.lat), lon = Signed48(rec.lla.lon);
+  PutStatement(F, "RefPoint",
+               {"rel " + SCA_Label(pos, rec.fail), RealText(Scale(rec.scale)),
+                LatitudeText(lat > 0, bgl_DegBitStr(lat, deg_48bit)),
+                LongitudeText(lon > 0, bgl_DegBitStr(lon, deg_48bit)), "v1= " + IntStr(rec.range),
+                "v2= " + IntStr(rec.size)});
+}
+
+void Remark_SCA_POINT_VICALL(TextFile& F, const BGL_POINT_VICALL& rec) {
+  for (s16 v : {rec.vpitch, rec.vbank, rec.vheading}) {
+    if (v <= 0) continue;
+    uint16_t offset = uint16_t(v);
+    Remark_SCA_X_uOffset(F, offset);
+  }
+}
+
+void Remark_SCA_ANIMATE(TextFile& F, const BGL_ANIMATE& rec) {
+  uint16_t offset = uint16_t(rec.vinput & 0xFFFF);
+  Remark_SCA_X_uOffset(F, offset);
+}
+
+void Remark_SCA_IFIN3(TextFile& F, const BGL_IFIN3& rec) {
+  for (uint16_t v : {rec.var1, rec.var2, rec.var3}) Remark_SCA_X_uOffset(F, v);
+}
+
+void Put_SCA_NEW_RUNWAY(TextFile& F, int32_t pos) {
+  F.WriteLn(";" + std::string(bgl_0xAA_str.name) + " at 0x" + Hex(pos) +
+            ": runway record without a statement");
+}
+
+void Put_SCA_TRANSFORM_MATRIX(TextFile& F, const BGL_TRANSFORM_MATRIX& rec) {
+  const std::string indent = SCA_Indent();
+  F.WriteLn(indent + "Transform_Mat( ");
+  F.WriteLn(indent + Space(6) + RealText(rec.tx) + " " + RealText(rec.ty) + " " + RealText(rec.tz));
+  for (const auto& row : rec.q)
+    F.WriteLn(indent + Space(6) + RealText(row[0]) + " " + RealText(row[1]) + " " + RealText(row[2]));
+  F.WriteLn(indent + Space(6) + " )");
+}
+
+namespace {
+
+std::string Dr4(std::initializer_list<double> values) {
+  std::string line = "Dr4( ";
+  bool first = true;
+  for (double v : values) {
+    if (!first) line += ' ';
+    first = false;
+    line += RealText(v);
+  }
+  return line + " )";
+}
+
+template <class Table, class Entry>
+void PutAnimationTable(TextFile& F, std::string_view title, uint16_t word, const Table& table,
+                       int32_t pos, bool own_label, Entry entry) {
+  if (own_label) F.WriteLn(bgl_Label(pos));
+  F.WriteLn(";" + std::string(title));
+  F.WriteLn("Dwx( " + SCA_Hex(word, 2, false) + " )");
+  F.WriteLn(Dr4({table.frame_previous}));
+  for (const auto& row : table.matPrev) F.WriteLn(Dr4({row[0], row[1], row[2], row[3]}));
+  F.WriteLn("Dwd( " + IntStr(table.rows) + " )");
+  // Every row the table declares; a row the reader did not hold is written as zeros.
+  typename decltype(table.entry)::value_type zero{};
+  for (size_t i = 0; i < table.rows; ++i)
+    F.WriteLn(entry(i < table.entry.size() ? table.entry[i] : zero));
+}
+
+}  // namespace
+
+void Put_SCA_Translation_Table(TextFile& F, const Translation_Table& table, int32_t pos,
+                               bool own_label) {
+  PutAnimationTable(F, "Translation Table", 1, table, pos, own_label,
+                    [](const Translation_Entry& e) { return Dr4({e.frame, e.ttx, e.tty, e.ttz}); });
+}
+
+void Put_SCA_Rotation_Table(TextFile& F, const Rotation_Table& table, int32_t pos,
+                            bool own_label) {
+  PutAnimationTable(F, "Rotation Table", 3, table, pos, own_label, [](const Rotation_Entry& e) {
+    return Dr4({e.frame, e.rtx, e.rty, e.rtz, e.rtw});
+  });
+}
+
+void Put_SCA_Interpolation_Table(TextFile& F, const Interpolation_Table& table) {
+  F.WriteLn(";Interpolation Table");
+  const size_t n = std::min<size_t>(table.rows, table.entry.size());
+  const auto word = [&](size_t i) { return IntStr(table.entry[i]); };
+  size_t i = 0;
+  if (n % 2 == 1 && n >= 7) {
+    std::string line = "Dwd( ";
+    for (; i < 6; ++i) line += word(i) + (i < 5 ? " " : "");
+    F.WriteLn(line + " )");
+    F.WriteLn("Dwx( " + SCA_Hex(table.entry[i++], 2, true) + " )");
+  }
+  for (; i + 1 < n; i += 2) F.WriteLn("Dwd( " + word(i) + " " + word(i + 1) + " )");
+  // An odd count below 7 ends with its last word alone.
+  if (i < n) F.WriteLn("Dwd( " + word(i) + " )");
+}
+
+void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
+  F.WriteLn("VertexList( 0");
+  const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
+  std::string line;
+  for (size_t i = 0; i < n; ++i) {
+    const vertex_rec& v = list.vertex_list[i];
+    line.assign(Space(6));
+    line += RealText(v.x) + " " + RealText(v.y) + " " + RealText(v.z) + "  ";
+    line += RealText(v.nx) + " " + RealText(v.ny) + " " + RealText(v.nz) + "  ";
+    line += RealText(v.tu) + " " + RealText(v.tv) + Space(4) + ";" + std::to_string(i) + "  PH" +
+            IntStr(Phase(v.x, v.y, v.z));
+    F.WriteLn(line);
+  }
+  F.WriteLn(Space(6) + " )");
+}
+
+void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
+  F.WriteLn("MaterialList( 0");
+  const size_t n = std::min<size_t>(list.count, list.material_list.size());
+  for (size_t i = 0; i < n; ++i) {
+    const material_rec& m = list.material_list[i];
+    const auto group = [](float a, float b, float c, float d) {
+      return RealText(a) + " " + RealText(b) + " " + RealText(c) + " " + RealText(d) + "  ";
+    };
+    F.WriteLn(Space(6) + group(m.diffuse_r, m.diffuse_g, m.diffuse_b, m.diffuse_a) +
+              group(m.ambient_r, m.ambient_g, m.ambient_b, m.ambient_a) +
+              group(m.specular_r, m.specular_g, m.specular_b, m.specular_a) +
+              group(m.emissive_r, m.emissive_g, m.emissive_b, m.emissive_a) + RealText(m.power));
+  }
+  F.WriteLn(Space(6) + " )");
+}
+
+void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
+  F.WriteLn("TextureList( 0");
+  const size_t n = std::min<size_t>(list.count, list.texture_list.size());
+  for (size_t i = 0; i < n; ++i) {
+    const texture_rec& t = list.texture_list[i];
+    F.WriteLn(Space(6) + IntStr(t.cat) + " " + ArgbText(t.color) + " 0 " + RealText(t.texture_size) +
+              " " + Quoted(t.tname.data(), t.tname.size()));
+  }
+  F.WriteLn(Space(6) + " )");
+}
+
+void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
+                                const BGL_VERTEX_LIST& vertices) {
+  F.WriteLn("DrawTriList( " + IntStr(list.vertex_start));
+  const size_t held = std::min<size_t>(vertices.count, vertices.vertex_list.size());
+  // The octant of a corner; 0 for a corner outside the current vertex list.
+  const auto phase = [&](uint16_t p) {
+    const size_t k = size_t(list.vertex_start) + p;
+    if (k >= held) return std::string("PH0");
+    const vertex_rec& v = vertices.vertex_list[k];
+    return "PH" + IntStr(Phase(v.x, v.y, v.z));
+  };
+  const size_t n = std::min<size_t>(list.index_count / 3, list.indexes.size());
+  const int32_t start = list.vertex_start;
+  for (size_t i = 0; i < n; ++i) {
+    const index& t = list.indexes[i];
+    std::string line = Space(6) + IntStr(t.p1) + " " + IntStr(t.p2) + " " + IntStr(t.p3) +
+                       Space(4) + ";";
+    if (start > 0)
+      line += IntStr(start + t.p1) + " " + IntStr(start + t.p2) + " " + IntStr(start + t.p3);
+    line += Space(4) + phase(t.p1) + " " + phase(t.p2) + " " + phase(t.p3);
+    F.WriteLn(line);
+  }
+  F.WriteLn(Space(6) + " )");
+}
+
+void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
+  F.WriteLn("DrawLineList( " + IntStr(list.vertex_start));
+  const size_t n = std::min<size_t>(list.index_count / 2, list.lindexes.size());
+  for (size_t i = 0; i < n; ++i)
+    F.WriteLn(Space(6) + IntStr(list.lindexes[i].P1) + " " + IntStr(list.lindexes[i].P2));
+  F.WriteLn(Space(6) + " )");
+}
 
 void Reset_BGLSca() {
   ScaF().Close();

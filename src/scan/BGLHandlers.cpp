@@ -26,18 +26,12 @@ using C = BGL_count_regs;
 
 // ---- Source statements ------------------------------------------------------------------------
 
-template <class Rec, void (*Write)(TextFile&, const Rec&)>
+// A statement of the opcode list: the record read and written from its fields.
+template <class Rec>
 void Src(Scan& s) {
   Rec rec{};
   GetRecord(s.path, rec, s.record);
-  Write(ScaF(), rec);
-}
-
-template <class Rec, void (*Write)(TextFile&, const Rec&, int32_t)>
-void SrcAt(Scan& s) {
-  Rec rec{};
-  GetRecord(s.path, rec, s.record);
-  Write(ScaF(), rec, s.record);
+  Put_SCA_Record(ScaF(), s.opcode, rec, s.record);
 }
 
 // A variable record read whole by its reader.
@@ -49,21 +43,15 @@ void SrcList(Scan& s) {
   Write(ScaF(), rec);
 }
 
-void SrcObsolete0x81(Scan& s) {
-  OBSOLETE_0x81 rec{};
-  GetRecord(s.path, rec, s.record);
-  Put_SCA_OBSL0x81(ScaF(), rec);
-}
-
 // Statements that test a simulator variable: its remark, the statement, and the variable
 // into the key list.
-template <class Rec, auto Variable, void (*Write)(TextFile&, const Rec&, int32_t)>
+template <class Rec, auto Variable>
 void SrcVariable(Scan& s) {
   Rec rec{};
   GetRecord(s.path, rec, s.record);
   uint16_t variable = uint16_t(rec.*Variable);
   Remark_SCA_X_uOffset(ScaF(), variable);
-  Write(ScaF(), rec, s.record);
+  Put_SCA_Record(ScaF(), s.opcode, rec, s.record);
   Ins_Animate_key_list(AKL(), int32_t(uint16_t(rec.*Variable)));
 }
 
@@ -71,7 +59,7 @@ void SrcPointVicall(Scan& s) {
   BGL_POINT_VICALL rec{};
   GetRecord(s.path, rec, s.record);
   Remark_SCA_POINT_VICALL(ScaF(), rec);
-  Put_SCA_POINT_VICALL(ScaF(), rec, s.record);
+  Put_SCA_Record(ScaF(), s.opcode, rec, s.record);
   for (int16_t v : {rec.vpitch, rec.vbank, rec.vheading}) Ins_Animate_key_list(AKL(), v);
 }
 
@@ -79,8 +67,34 @@ void SrcAnimate(Scan& s) {
   BGL_ANIMATE rec{};
   GetRecord(s.path, rec, s.record);
   Remark_SCA_ANIMATE(ScaF(), rec);
-  Put_SCA_ANIMATE(ScaF(), rec, s.record);
+  Put_SCA_Record(ScaF(), s.opcode, rec, s.record);
 }
+
+void SrcIfin3(Scan& s) {
+  BGL_IFIN3 rec{};
+  GetRecord(s.path, rec, s.record);
+  Remark_SCA_IFIN3(ScaF(), rec);
+  Put_SCA_Record(ScaF(), s.opcode, rec, s.record);
+}
+
+void SrcScaleAGL(Scan& s) {
+  BGL_SCALE_AGL rec{};
+  GetRecord(s.path, rec, s.record);
+  Put_SCA_SCALE_AGL(ScaF(), rec, s.record);
+}
+
+void SrcTransformMatrix(Scan& s) {
+  BGL_TRANSFORM_MATRIX rec{};
+  GetRecord(s.path, rec, s.record);
+  Put_SCA_TRANSFORM_MATRIX(ScaF(), rec);
+}
+
+void SrcRunway(Scan& s) { Put_SCA_NEW_RUNWAY(ScaF(), s.record); }
+
+// The statement of every opcode whose line in the opcode list gives its fields.
+template <class Rec>
+constexpr ScanStep kFields = Src<Rec>;
+constexpr ScanStep kNoSource = nullptr;
 
 // ---- Classic drawing records ------------------------------------------------------------------
 
@@ -326,17 +340,23 @@ void Rotation(Scan& s) {
   Hook_Rotation_Table(s, Rotation_Header(s));
 }
 
+// A table writes the label line of its own position, unless the walk has written it as the
+// line of a branch target: the assembler takes one definition of a label.
+bool Label_Written(const Scan& s) {
+  return LABEL_exist(s.call_labels, s.record) || LABEL_exist(s.jump_labels, s.record);
+}
+
 void SrcTranslation(Scan& s) {
   Translation_Table t;
   Get_Translation_Table(s.path, t, s.record);
-  Put_SCA_Translation_Table(ScaF(), t, s.record);
+  Put_SCA_Translation_Table(ScaF(), t, s.record, !Label_Written(s));
   Free_Translation_Table(t);
 }
 
 void SrcRotation(Scan& s) {
   Rotation_Table t;
   Get_Rotation_Table(s.path, t, s.record);
-  Put_SCA_Rotation_Table(ScaF(), t, s.record);
+  Put_SCA_Rotation_Table(ScaF(), t, s.record, !Label_Written(s));
   Free_Rotation_Table(t);
 }
 
@@ -533,7 +553,7 @@ void FS9_Record(Scan& s) {
   Hook_FS9_Record(s);
 }
 
-void SrcBF(Scan&) { Put_SCA_0xBF(ScaF()); }
+void SrcBF(Scan& s) { Src<BGL_0xBF>(s); }
 
 // 0xBF: its data runs up to the next word 0xB5, where the walk goes on with the vertex list.
 // Without such a word the record has no end and counts as an unknown opcode.
@@ -569,99 +589,64 @@ Tables Build_Tables() {
 
   // Classic group.
   t[0x00] = {.handle = Handle_EOF};
-  t[0x02] = {.source = Src<BGL_NOOP, Put_SCA_NOOP>};
-  t[0x06] = {.effect = Point, .source = Src<BGL_SPNT, Put_SCA_SPNT>};
-  t[0x07] = {.effect = Point, .source = Src<BGL_CPNT, Put_SCA_CPNT>};
+  t[0x06] = {.effect = Point};
+  t[0x07] = {.effect = Point};
   t[0x0D] = {.field = s16, .label = jump, .relocated = true,
-             .blank_line = true, .source = SrcAt<BGL_JUMP, Put_SCA_JUMP>};
-  t[0x0F] = {.effect = Line,
-             .source = Src<BGL_STRRES, Put_SCA_STRRES>};
-  t[0x10] = {.effect = Line,
-             .source = Src<BGL_CNTRES, Put_SCA_CNTRES>};
-  t[0x18] = {.check = Check_TEXTURE,
-             .source = Src<BGL_TEXTURE, Put_SCA_TEXTURE>};
+             .blank_line = true};
+  t[0x0F] = {.effect = Line};
+  t[0x10] = {.effect = Line};
+  t[0x18] = {.check = Check_TEXTURE};
   t[0x1A] = {.handle = Handle_Vertex_Pool};
-  t[0x1E] = {.source = Src<BGL_HAZE, Put_SCA_HAZE>};
   t[0x20] = {.check = Check_FACET_TMAP, .effect = Facet,
              .source = SrcList<BGL_FACET_TMAP, Get_BGL_FACET_TMAP, Put_SCA_FACET_TMAP>,
              .length = Facet_TMAP_Length};
-  t[0x21] = {.field = s16, .relocated = true};
-  t[0x22] = {.nesting = Nesting::close_condition, .blank_line = true,
-             .source = Src<BGL_RETURN, Put_SCA_RETURN>};
-  t[0x23] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_CALL, Put_SCA_CALL>};
+  t[0x21] = {.field = s16, .label = jump, .relocated = true, .source = SrcIfin3};
+  t[0x33] = {.field = s16, .label = jump};
+  t[0x22] = {.nesting = Nesting::close_condition, .blank_line = true};
+  t[0x23] = {.field = s16, .label = jump, .relocated = true};
   t[0x24] = {.field = s16, .label = jump, .relocated = true,
              .nesting = Nesting::open_condition,
-             .source = SrcVariable<BGL_IFIN1, &BGL_IFIN1::locvar, Put_SCA_IFIN1>};
+             .source = SrcVariable<BGL_IFIN1, &BGL_IFIN1::locvar>};
   // Every record whose offset names a target moves with the code, the separation planes, box
   // tests and crash volumes as much as the jumps: the converters cut and grow code between
   // them and their targets all the same.
-  t[0x25] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_SEPARATION_PLANE, Put_SCA_SEPARATION_PLANE>};
-  t[0x26] = {.source = Src<BGL_SETWRD, Put_SCA_SETWRD>};
+  t[0x25] = {.field = s16, .label = jump, .relocated = true};
   t[0x29] = {.handle = Handle_Vertex_Pool};
   t[0x2A] = {.check = Check_GFACET, .effect = Facet,
              .source = SrcList<BGL_GFACET, Get_BGL_GFACET, Put_SCA_GFACET>, .length = Facet_Length};
-  t[0x2D] = {.before = Part_Color_From_Record,
-             .source = Src<BGL_SCOLOR24, Put_SCA_SCOLOR24>};
-  t[0x2E] = {.before = Part_Color_From_Record,
-             .source = Src<BGL_LCOLOR24, Put_SCA_LCOLOR24>};
-  t[0x32] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_ADDOBJ, Put_SCA_ADDOBJ>};
+  t[0x2D] = {.before = Part_Color_From_Record};
+  t[0x2E] = {.before = Part_Color_From_Record};
+  t[0x32] = {.field = s16, .label = jump, .relocated = true};
   t[0x34] = {.field = s16, .label = jump, .relocated = true,
-             .check = Check_SUPER_SCALE, .effect = Super_Scale,
-             .source = SrcAt<BGL_SUPER_SCALE, Put_SCA_SUPER_SCALE>};
-  t[0x37] = {.effect = Point, .source = Src<BGL_POINT, Put_SCA_POINT>};
-  t[0x38] = {.source = Src<BGL_CONCAVE, Put_SCA_CONCAVE>};
+             .check = Check_SUPER_SCALE, .effect = Super_Scale};
+  t[0x37] = {.effect = Point};
   t[0x39] = {.field = s16, .label = jump, .relocated = true,
              .nesting = Nesting::open_condition,
-             .source = SrcVariable<BGL_IFMSK, &BGL_IFMSK::locvar, Put_SCA_IFMSK>};
-  t[0x3A] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_VPOSITION, Put_SCA_VPOSITION>};
-  t[0x3B] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_VINSTANCE, Put_SCA_VINSTANCE>};
+             .source = SrcVariable<BGL_IFMSK, &BGL_IFMSK::locvar>};
+  t[0x3A] = {.field = s16, .label = jump, .relocated = true};
+  t[0x3B] = {.field = s16, .label = jump, .relocated = true};
   t[0x3E] = {.check = Check_FACET, .effect = Plain_Facet,
              .source = SrcList<BGL_FACET, Get_BGL_FACET, Put_SCA_FACET>, .length = Facet_Length};
-  t[0x3F] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_SHADOW_CALL, Put_SCA_SHADOW_CALL>};
+  t[0x3F] = {.field = s16, .label = jump, .relocated = true};
   t[0x40] = {.field = s16, .label = jump, .relocated = true,
              .check = Check_SHADOW_VPOSITION,
-             .source = Src<BGL_SHADOW_VPOSITION, Put_SCA_SHADOW_VPOSITION>,
              .length = SHADOW_VPOSITION_Length};
-  t[0x41] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_SHADOW_VICALL, Put_SCA_SHADOW_VICALL>};
-  t[0x43] = {.check = Check_TEXTURE2,
-             .source = Src<BGL_TEXTURE2, Put_SCA_TEXTURE2>, .length = TEXTURE2_Length};
+  t[0x41] = {.field = s16, .label = jump, .relocated = true};
+  t[0x43] = {.check = Check_TEXTURE2, .length = TEXTURE2_Length};
   t[0x46] = {.field = s16, .label = jump, .relocated = true,
              .source = SrcPointVicall};
-  t[0x4A] = {.field = u16, .label = jump, .effect = Landing_Lights,
-             .source = SrcAt<BGL_LANDING_LIGHTS_VICALL, Put_SCA_LANDING_LIGHTS_VICALL>};
-  t[0x4D] = {.source = Src<BGL_MOVE_L2G, Put_SCA_MOVE_L2G>};
-  t[0x4E] = {.source = Src<BGL_MOVE_G2L, Put_SCA_MOVE_G2L>};
-  t[0x50] = {.source = Src<BGL_GCOLOR, Put_SCA_GCOLOR>};
-  t[0x51] = {.source = Src<BGL_NEW_LCOLOR, Put_SCA_NEW_LCOLOR>};
-  t[0x52] = {.source = Src<BGL_NEW_SCOLOR, Put_SCA_NEW_SCOLOR>};
-  t[0x55] = {.source = Src<BGL_SURFACE_TYPE, Put_SCA_SURFACE_TYPE>};
-  t[0x5F] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_IFSIZEV, Put_SCA_IFSIZEV>};
-  t[0x63] = {.source = Src<BGL_LIBRARY_CALL, Put_SCA_LIBRARY_CALL>};
-  t[0x73] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_IFINBOXP, Put_SCA_IFINBOXP>};
+  t[0x4A] = {.field = u16, .label = jump, .effect = Landing_Lights};
+  t[0x5F] = {.field = s16, .label = jump, .relocated = true};
+  t[0x73] = {.field = s16, .label = jump, .relocated = true};
   // A layer call leaves its target behind like every other call.
-  t[0x74] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_ADDCAT, Put_SCA_ADDCAT>};
-  t[0x76] = {.nesting = Nesting::open,
-             .source = Src<BGL_BGL, Put_SCA_BGL>};
+  t[0x74] = {.field = s16, .label = jump, .relocated = true};
+  t[0x76] = {.nesting = Nesting::open};
   t[0x77] = {.field = s16, .label = jump, .relocated = true,
-             .effect = Scale_AGL, .source = SrcAt<BGL_SCALE_AGL, Put_SCA_SCALE_AGL>};
+             .effect = Scale_AGL, .source = SrcScaleAGL};
   t[0x7A] = {.check = Check_GFACET_TMAP, .effect = Facet,
              .source = SrcList<BGL_GFACET_TMAP, Get_BGL_GFACET_TMAP, Put_SCA_GFACET_TMAP>,
              .length = Facet_TMAP_Length};
-  t[0x7D] = {.source = Src<BGL_PERSPECTIVE, Put_SCA_PERSPECTIVE>};
-  t[0x7E] = {.source = Src<BGL_SETWRD_GLOBAL, Put_SCA_SETWRD_GLOBAL>};
-  t[0x81] = {.source = SrcObsolete0x81};
-  t[0x88] = {.field = s32, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_JUMP32, Put_SCA_JUMP32>};
+  t[0x88] = {.field = s32, .label = jump, .relocated = true};
 
   // FS2000 group.
   t[0x01] = {.check = Check_Translation, .effect = Translation,
@@ -669,42 +654,30 @@ Tables Build_Tables() {
   t[0x03] = {.check = Check_Rotation, .effect = Rotation,
              .source = SrcRotation, .length = Rotation_Length};
   t[0x89] = {.field = s32, .label = Label::jump_if_positive,
-             .relocated = true, .effect = Hook_VAR_BASE32,
-             .source = SrcAt<BGL_VAR_BASE32, Put_SCA_VAR_BASE32>};
+             .relocated = true, .effect = Hook_VAR_BASE32};
   t[0x8A] = {.field = s32, .label = call, .relocated = true,
-             .effect = Call32, .source = SrcAt<BGL_CALL32, Put_SCA_CALL32>};
-  t[0x8E] = {.field = s16, .relocated = true,
-             .source = Src<BGL_VFILE_MARKER, Put_SCA_VFILE_MARKER>};
-  t[0x8F] = {.source = Src<BGL_ALPHA, Put_SCA_ALPHA>};
-  t[0x93] = {.source = Src<RESERVED_0x93, Put_SCA_RESV0x93>};
-  t[0x96] = {.field = u16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_CRASH_START, Put_SCA_CRASH_START>};
-  t[0x97] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_CRASH_SPHERE, Put_SCA_CRASH_SPHERE>};
-  t[0x98] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_CRASH_BOX, Put_SCA_CRASH_BOX>};
-  t[0x99] = {.source = SrcAt<BGL_SET_CRASH, Put_SCA_SET_CRASH>};
+             .effect = Call32};
+  t[0x8E] = {.field = s16, .relocated = true};
+  t[0x96] = {.field = u16, .label = jump, .relocated = true};
+  t[0x97] = {.field = s16, .label = jump, .relocated = true};
+  t[0x98] = {.field = s16, .label = jump, .relocated = true};
   t[0x9E] = {.field = s32, .label = jump, .relocated = true,
-             .source = SrcVariable<BGL_INTERPOLATE, &BGL_INTERPOLATE::vinput, Put_SCA_INTERPOLATE>};
-  t[0x9F] = {.source = Src<BGL_OVERRIDE, Put_SCA_OVERRIDE>};
-  t[0xA7] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_SPRITE_VICALL, Put_SCA_SPRITE_VICALL>};
-  t[0xA9] = {.field = s16, .label = jump, .relocated = true,
-             .source = SrcAt<BGL_IFIN_INSTANCED_BOX_PLANE, Put_SCA_IFIN_INSTANCED_BOX_PLANE>};
-  t[0xAA] = {.length = NEW_RUNWAY_Length};
-  t[0xAC] = {.source = Src<BGL_ZBIAS, Put_SCA_ZBIAS>};
-  t[0xAD] = {.nesting = Nesting::open, .effect = Animate,
+             .source = SrcVariable<BGL_INTERPOLATE, &BGL_INTERPOLATE::vinput>};
+  t[0xA7] = {.field = s16, .label = jump, .relocated = true};
+  t[0xA9] = {.field = s16, .label = jump, .relocated = true};
+  t[0xAA] = {.source = SrcRunway, .length = NEW_RUNWAY_Length};
+  // A positive input base names a place in the code, which the statement writes as a label.
+  t[0xAD] = {.field = s32, .label = Label::jump_if_positive, .nesting = Nesting::open,
+             .effect = Animate,
              .source = SrcAnimate};
-  t[0xAE] = {.nesting = Nesting::close_transform, .effect = Transform_End,
-             .source = Src<BGL_TRANSFORM_END, Put_SCA_TRANSFORM_END>};
+  t[0xAE] = {.nesting = Nesting::close_transform, .effect = Transform_End};
   t[0xAF] = {.nesting = Nesting::open, .effect = Transform_Matrix,
-             .source = Src<BGL_TRANSFORM_MATRIX, Put_SCA_TRANSFORM_MATRIX>};
-  t[0xB2] = {.effect = Light, .source = Src<BGL_LIGHT, Put_SCA_LIGHT>};
+             .source = SrcTransformMatrix};
+  t[0xB2] = {.effect = Light};
   t[0xB3] = {.field = s32, .label = jump, .relocated = true,
-             .source = SrcVariable<BGL_IFINF1, &BGL_IFINF1::varsID, Put_SCA_IFINF1>};
+             .source = SrcVariable<BGL_IFINF1, &BGL_IFINF1::varsID>};
 
   // FS2002 group.
-  t[0xB4] = {.source = Src<BGL_TEXTURE_SIZE, Put_SCA_TEXTURE_SIZE>};
   t[0xB5] = {.before = Vertex_List, .effect = Vertex_List_Position,
              .source = SrcVertexList, .length = Vertex_List_Length};
   t[0xB6] = {.before = Material_List, .effect = Material_List_Position,
@@ -712,8 +685,7 @@ Tables Build_Tables() {
   t[0xB7] = {.before = Texture_List, .effect = Texture_List_Position,
              .source = SrcList<BGL_TEXTURE_LIST, Get_BGL_TEXTURE_LIST, Put_SCA_TEXTURE_LIST>,
              .length = Texture_List_Length};
-  t[0xB8] = {.effect = Set_Material,
-             .source = Src<BGL_SET_MATERIAL, Put_SCA_SET_MATERIAL>};
+  t[0xB8] = {.effect = Set_Material};
   t[0xB9] = {.before = Draw_List_Part,
              .effect = Draw_List_Position<&BGL_PART_FPos::DTLFPos>, .source = SrcTriangles,
              .length = Triangle_List_Length, .after = Make_Draw_List_Part};
@@ -724,25 +696,35 @@ Tables Build_Tables() {
              .effect = Draw_List_Position<&BGL_PART_FPos::DPLFPos>, .source = SrcPoints,
              .length = Point_List_Length, .after = Make_Draw_List_Part};
   t[0xBC] = {.nesting = Nesting::reset, .before = Begin,
-             .effect = Hook_BEGIN, .source = Src<BGL_BEGIN, Put_SCA_BEGIN>};
-  t[0xBD] = {.source = Src<BGL_END, Put_SCA_END>};
+             .effect = Hook_BEGIN};
 
   // FS2004 group: each record is a range the MD8 conversion removes.
-  t[0xB1] = {.source = Src<BGL_0xB1, Put_SCA_0xB1>,
-             .after = FS9_Record};
+  t[0xB1] = {.after = FS9_Record};
   t[0xBF] = {.handle = Handle_0xBF};
-  t[0xC0] = {.source = Src<BGL_0xC0, Put_SCA_0xC0>,
-             .after = FS9_Record};
-  t[0xC1] = {.source = Src<BGL_0xC1, Put_SCA_0xC1>,
-             .after = FS9_Record};
-  t[0xC2] = {.source = Src<BGL_0xC2, Put_SCA_0xC2>,
-             .after = FS9_Record};
-  // Every opcode of the list counts in its own counter.
-#define BGL_OPCODE(o, n, ...) t[o].counter = &C::n;
+  t[0xC0] = {.after = FS9_Record};
+  t[0xC1] = {.after = FS9_Record};
+  t[0xC2] = {.after = FS9_Record};
+  // Every opcode of the list counts in its own counter, and writes the statement its line
+  // gives unless a step of its own writes it.
+#define NONE kNoSource
+#define OWN kNoSource
+#define S(Rec, ...) kFields<Rec>
+#define SK(Rec, keyword, ...) kFields<Rec>
+#define REM(Rec, ...) kFields<Rec>
+#define BGL_OPCODE(o, n, name, keyword, cls, layout, rule, bytes, statement) \
+  t[o].counter = &C::n;                                                    \
+  if (t[o].source == nullptr) t[o].source = statement;
 #define BGL_UNLISTED BGL_OPCODE
-#define BGL_BARE BGL_OPCODE
+#define BGL_BARE(o, n, name, cls, layout, bytes, statement) \
+  t[o].counter = &C::n;                                   \
+  if (t[o].source == nullptr) t[o].source = statement;
 #define BGL_TABLE(id, o, n, ...) t[o].counter = &C::n;
 #include "bgl/BGLOpcodes.def"
+#undef NONE
+#undef OWN
+#undef S
+#undef SK
+#undef REM
   tables.obsolete_0x4A.counter = &C::OBSL4A_count;
   return tables;
 }

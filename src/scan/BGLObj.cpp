@@ -127,6 +127,19 @@ void Large_Header(Scan& s) {
   if (s.source) Put_FE_LARGE_HEADER(ScaF(), h);
 }
 
+// The label lines of the branch targets at or after from that the walk has not reached: a
+// jump to the end of the code. They close the block, so that every label the source names
+// is defined, once.
+void Put_Pending_Labels(Scan& s, int32_t from) {
+  std::vector<int32_t> pending;
+  for (const LABEL_regs* list : {&s.call_labels, &s.jump_labels})
+    for (int32_t p : list->LAB)
+      if (p >= from && p != s.last_label) pending.push_back(p);
+  std::sort(pending.begin(), pending.end());
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  for (int32_t p : pending) ScaF().WriteLn(bgl_Label(p));
+}
+
 // A library header: a new library object whose code follows the header.
 void Library_Header(Scan& s) {
   FE_LIBRARY_HEADER h;
@@ -147,7 +160,10 @@ void Library_Header(Scan& s) {
   Get_Library_list("", h, s.pos);
   if (s.source) {
     TextFile& sca = ScaF();
-    if (c.FLH_count > 1) Put_SCA_ENDOBJ(sca);
+    if (c.FLH_count > 1) {
+      Put_Pending_Labels(s, s.pos);
+      Put_SCA_ENDOBJ(sca);
+    }
     sca.WriteLn(";" + library_name(c.FLH_count));
     Put_FE_LIBRARY_HEADER(sca, h);
   }
@@ -176,6 +192,7 @@ void Label_Check(Scan& s) {
   std::string label = bgl_Label(s.pos);
   LogF().WriteLn(label);
   if (s.source) ScaF().WriteLn(label);
+  s.last_label = s.pos;
   if (call) s.part_template.LBFPos = s.pos;
 }
 
@@ -279,6 +296,7 @@ void End_Walk(Scan& s, BOF_regs& bof) {
   Put_Count_Summary(log, 0, c);
   if (s.source) {
     TextFile& sca = s.sca;
+    Put_Pending_Labels(s, s.pos);
     if (c.FLH_count > 0) {
       Put_SCA_ENDOBJ(sca);
     } else {
@@ -408,6 +426,9 @@ void Not_An_Opcode(Scan& s) {
     Put_Opcode_Line(bgl_0000_str.name, start);
     if (s.source) {
       Get_Interpolation_Table(s.path, table, start);
+      // The reader holds the first values of a long run; the source carries all of them.
+      for (size_t i = table.entry.size(); i < table.rows; ++i)
+        table.entry.push_back(int16_t(Read_Word(s, int64_t(start) + 2 * int64_t(i))));
       Put_SCA_Interpolation_Table(ScaF(), table);
       Free_Interpolation_Table(table);
     }

@@ -229,7 +229,8 @@ TEST_F(ClassicScan, FlowRecordsLeaveTheirTargetsBehind) {
       {0x96, 6, u16, true},   {0x97, 6, s16, true},   {0x98, 22, s16, true},
       {0x9E, 20, s32, true},  {0xA7, 22, s16, true},  {0xA9, 22, s16, true},
       {0xB3, 16, s32, true},
-      {0x21, 22, s16, false},  // relocated, but its target is no label
+      // The source names the targets of these three, so they are labels as well.
+      {0x21, 22, s16, true},  {0x33, 10, s16, true},  {0xAD, 30, s32, true},
       {0x8E, 4, s16, false},
   };
   for (const Case& k : cases) {
