@@ -40,7 +40,8 @@ void Put_Animate_key_list(TextFile& F, Animate_key_list& list) {
   F.WriteLn(";" + std::string(40, '-'));
   const bool fs98 = mdl_regs().FSVer == fs_FS98;
   for (int32_t key : list.keys) {
-    std::string offset = "0x" + Hex(key);
+    // A negative key is a signed 16-bit variable field: its 16 bits name the variable.
+    std::string offset = key < 0 ? SCA_Hex(key, 2, true) : "0x" + Hex(key);
     if (offset.size() < 10) offset.append(10 - offset.size(), ' ');
     const std::string name =
         fs98 ? std::string(VarTable_str(uint16_t(key & 0xFFFF))) : BGL_VarName(key);

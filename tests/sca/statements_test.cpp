@@ -1,0 +1,379 @@
+// The statements of single records and the text forms they are made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "bgl/BGLStr.h"
+#include "sca/SourceText.h"
+
+namespace zarc::test {
+namespace {
+
+class Statements : public SourceText {};
+
+TEST_F(Statements, HexFieldsKeepTheirBitsInTheFieldsWidth) {
+  struct Case {
+    int64_t value;
+    size_t bytes;
+    bool is_signed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0x338, 2, false, "0x0338"}, {0x7C, 2, false, "0x7C"},      {0, 2, true, "0x00"},
+      {-4, 2, true, "0xFFFC"},     {-1, 4, true, "0xFFFFFFFF"},    {-2, 1, true, "0xFE"},
+      {0x8000, 2, false, "0x8000"}, {0x12345, 4, true, "0x012345"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SCA_Hex(c.value, c.bytes, c.is_signed), c.text) << c.value;
+}
+
+TEST_F(Statements, BranchTargetsLabelsIndentAndVersions) {
+  EXPECT_EQ(SCA_Label(0x1000, 12), ":L00100C");
+  EXPECT_EQ(SCA_Label(0x1000, -24), ":[-24]");  // no blanks inside, as the assembler reads it
+  EXPECT_EQ(SCA_Label(0x1000, 0), ":[0]");
+  EXPECT_EQ(bgl_Label(0x12), ":L000012");
+  EXPECT_EQ(bgl_Label(0xA3C), ":L000A3C");
+  EXPECT_EQ(bgl_Label(0x123456), ":L123456");
+  for (auto [depth, blanks] : {std::pair{0, 0}, {3, 18}, {42, 252}, {50, 255}}) {
+    zarc::Run().nest_index = uint16_t(depth);
+    EXPECT_EQ(SCA_Indent(), std::string(size_t(blanks), ' ')) << depth;
+  }
+  const uint16_t fsvers[] = {0x800, 0x610, 0x50, 0x650, 0x700, 0x732, 0x800, 0x800};
+  for (uint16_t v = 0; v < 8; ++v) EXPECT_EQ(SCA_FSVer(v), fsvers[v]) << v;
+  EXPECT_EQ(SCA_FSVer(9), 0x800);
+}
+
+TEST_F(Statements, TextFromTheFileIsMadeSafe) {
+  EXPECT_EQ(SCA_Quoted("A\"B\x01" "C\x7F"), "A'B.C.");
+  EXPECT_EQ(SCA_Comment("x\ny\"z"), "x.y\"z");
+  EXPECT_EQ(SCA_Real(std::numeric_limits<double>::quiet_NaN()), "    0.00");
+  EXPECT_EQ(SCA_Real(std::numeric_limits<double>::infinity()), "    0.00");
+  EXPECT_EQ(SCA_Real(-1.5), "   -1.50");
+}
+
+TEST_F(Statements, SimpleStatementsFromTheirFields) {
+  BGL_SETWRD setvar{0x26, 0x338, -1};
+  EXPECT_EQ(Statement(0x26, setvar), "SetVar( 0x0338 -1 )");
+  BGL_MOVE_L2G l2g{0x4D, 0x280, -4};
+  EXPECT_EQ(Statement(0x4D, l2g), "Var2Low64k( 0x0280 0xFFFC )");
+  BGL_IFIN1 ifin{0x24, -10, 0x7C, 0, 1};
+  EXPECT_EQ(Statement(0x24, ifin), "IfVarRange( :[-10] 0x7C 0 1 )");
+  BGL_JUMP jump{0x0D, 12};
+  EXPECT_EQ(Statement(0x0D, jump), "Jump( :L00100C )");
+  BGL_CALL shadow{0x3F, 4};
+  EXPECT_EQ(Statement(0x3F, shadow), "ShadowCall( :L001004  )");
+  BGL_IFINBOXP box{0x73, 16, -1, 1, -2, 2, -3, 3};
+  EXPECT_EQ(Statement(0x73, box), "Monitor3d( :L001010 -1 1 -2 2 -3 3  )");
+  BGL_TEXTURE bitmap{0x18, 1, 2, 3, 4, {}};
+  std::memcpy(bitmap.name.data(), "  AB C.BMP", 10);
+  EXPECT_EQ(Statement(0x18, bitmap), "Bitmap( ABC.BMP 1 2 3 4 )");
+  // Colour bytes FF F0 80 40 on file: r, a, g, b.
+  BGL_SCOLOR24 color{0x2D, int32_t(0x4080F0FF)};
+  EXPECT_EQ(Statement(0x2D, color), "RGBSColor( F0 255 128 64 )");
+  EXPECT_EQ(Statement(0x2E, color), "RGBLColor( F0 255 128 64 )");
+  BGL_TEXTURE2 load{0x43, 60, 1, 2, 0, int32_t(0x4080F0FF), {}};
+  std::memcpy(load.name.data(), "A\"B.BMP", 7);
+  EXPECT_EQ(Statement(0x43, load), "LoadBitMap( 1 2 F0 255 128 64 \"A'B.BMP\" )");
+  BGL_SCOLOR shaded{0x50, 0x1234};
+  EXPECT_EQ(Statement(0x50, shaded), "ShadedColor( 0x34 0x12 )");
+  BGL_SPRITE_VICALL sprite{0xA7, 8, {1, 2, 3}, {4, 5, 6}, 7, 8, 9};
+  EXPECT_EQ(Statement(0xA7, sprite), "RotateToAircraft( :L001008 1 3 2 4 5 6 7 8 9 )");
+  BGL_BEGIN begin{0xBC, 0x800};
+  EXPECT_EQ(Statement(0xBC, begin), "BGLVersion( 0800 )");
+  BGL_LIBRARY_CALL lib{0x63, 0, {0x11111111, 0x22, int32_t(0xAABBCCDD), 0}};
+  EXPECT_EQ(Statement(0x63, lib), "CallLibObj( 0 0x11111111 0x00000022 0xAABBCCDD 0x00000000 )");
+  BGL_SEPARATION_PLANE plane{0x25, 14, {0, 1, 0}, 32767};
+  EXPECT_EQ(Statement(0x25, plane), "VectorJump( :L00100E m 0 1 0     1.00 )");
+  BGL_VPOSITION refpoint{0x3A, 12, 5, 6, 0, -2};
+  EXPECT_EQ(Statement(0x3A, refpoint), "RefPoint( nsi :L00100C 0xFFFE v1= 5 v2= 6 )");
+  BGL_SHADOW_VPOSITION shadow_pos{0x40, -4, 0, 0, 0, 0};
+  EXPECT_EQ(Statement(0x40, shadow_pos), "ShadowPosInd( 0xFFFC )");
+  BGL_OVERRIDE override_base{0x9F, -16};
+  EXPECT_EQ(Statement(0x9F, override_base), "VarBaseOverride( 0xFFFFFFF0 )");
+  OBSOLETE_0x81 smoothing{0x81, 1};
+  EXPECT_EQ(Statement(0x81, smoothing), "Smoothing( 1 )");
+  BGL_ADDCAT layer{0x74, 12, 52};
+  EXPECT_EQ(Statement(0x74, layer), "LayerCall( :L00100C 52 )");
+  BGL_JUMP32 jump32{0x88, -6};
+  EXPECT_EQ(Statement(0x88, jump32), "Jump32( :[-6] )");
+  BGL_SET_MATERIAL material{0xB8, 1, -1};
+  EXPECT_EQ(Statement(0xB8, material), "SetMaterial( 1 -1 )");
+  BGL_OPCODE_REC bare{0x7D};
+  EXPECT_EQ(Statement(0x7D, bare), "POverride");
+  EXPECT_EQ(Statement(0x38, bare), "ConcavePoly");
+}
+
+TEST_F(Statements, UnsignedOffsetsAreLabelsWheneverNotZero) {
+  BGL_LANDING_LIGHTS_VICALL beam{0x4A, 0x8000, 0x3E, 1, 2, 3};
+  EXPECT_EQ(Statement(0x4A, beam), "LightBeamCall( :L009000 0x3E 1 2 3 )");
+  BGL_CRASH_START crash{0x96, 0, 7};
+  EXPECT_EQ(Statement(0x96, crash), "CrashStart( :[0] 7 )");
+}
+
+TEST_F(Statements, VariableCallsAndAnglesInDegrees) {
+  BGL_POINT_VICALL vicall{0x46, 22, 1, 2, 3, 16384, 0, 0, -2, 49152, 0x7C};
+  EXPECT_EQ(Statement(0x46, vicall),
+            "TransformCall( :L001016 1 2 3    90.00 0x00     0.00 0xFFFE   -90.00 0x7C )");
+  // Only variables above 0 get a remark.
+  std::vector<std::string> remarks =
+      Lines([&](TextFile& f) { Remark_SCA_POINT_VICALL(f, vicall); });
+  EXPECT_EQ(remarks, std::vector<std::string>{";uName: prop_pos  uOffset: 0x7C"});
+  BGL_POINT_VICALL none{0x46, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(Lines([&](TextFile& f) { Remark_SCA_POINT_VICALL(f, none); }).empty());
+  // The documented rotated call: pitch, bank and heading in degrees.
+  BGL_INSTANCE rotated{0x33, 10, {16384, 0, -16384}};
+  EXPECT_EQ(Statement(0x33, rotated), "RotatedCall( :L00100A    90.00     0.00   -90.00 )");
+  BGL_IFIN_INSTANCED_BOX_PLANE a9{0xA9, 22, {1, 2, 3}, {4, 5, 6}, {-16384, 0, 8192}};
+  EXPECT_EQ(Statement(0xA9, a9),
+            "I_A9( :L001016 1 2 3 4 5 6   -90.00     0.00    45.00  )");
+  BGL_IFIN3 range3{0x21, 22, 0x7C, 0, 1, 0x7E, 2, 3, 0x80, -1, 5};
+  EXPECT_EQ(Statement(0x21, range3), "IfVarRange3( :L001016 0x7C 0 1 0x7E 2 3 0x80 -1 5 )");
+}
+
+TEST_F(Statements, Fs2000RecordsWithRealsAndHexValues) {
+  BGL_ANIMATE animate{0xAD, 30, 0x7BC, -1, 12, 1.5f, 0, -1};
+  EXPECT_EQ(Statement(0xAD, animate),
+            "Animate( :L00101E 0x07BC 0xFFFFFFFF 0x0C     1.50     0.00    -1.00 )");
+  BGL_INTERPOLATE interp{0x9E, 20, 0x7C, 0, 0x100, 24, 0};
+  EXPECT_EQ(Statement(0x9E, interp), "Interpolate( :L001014 0x7C 0 0x0100 24 0x00 )");
+  BGL_IFINF1 inf{0xB3, 16, 0x338, -0.5f, std::numeric_limits<float>::infinity()};
+  EXPECT_EQ(Statement(0xB3, inf), "IfInF( :L001010 0x0338    -0.50     0.00 )");
+  BGL_LIGHT light{0xB2, 1, 1, 2, 3, -7, 0, 0, int32_t(0x4080F0FF), 0, 0, 1};
+  EXPECT_EQ(Statement(0xB2, light),
+            "Light( m 1     1.00     2.00     3.00 -7     0.00     0.00 F0 255 128 64     0.00"
+            "     0.00     1.00 )");
+  BGL_CRASH_BOX crash{0x98, 22, {1, 2, 3}, {4, 5, 6}, {-7, 8, 9}};
+  EXPECT_EQ(Statement(0x98, crash), "CrashBox( :L001016 1 2 3 4 5 6 -7 8 9 )");
+  BGL_TEXTURE_SIZE size{0xB4, -1};
+  EXPECT_EQ(Statement(0xB4, size), "TextureSize( -1 )");
+}
+
+TEST_F(Statements, StatementsWithLinesOfTheirOwn) {
+  BGL_RETURN ret{0x22};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_Record(f, 0x22, ret); }),
+            (std::vector<std::string>{"Return", ""}));
+  zarc::Run().nest_index = 3;
+  BGL_TRANSFORM_END end{0xAE};
+  EXPECT_EQ(Statement(0xAE, end), std::string(18, ' ') + "TransformEnd");
+  // The FS2004 records are comment lines; texts from the file are made safe.
+  BGL_0xB1 b1{0xB1, {}};
+  std::memcpy(b1.partname.data(), "a\"b\x01", 4);
+  EXPECT_EQ(Statement(0xB1, b1), ";Scasm_0xB1( \"a'b.\" )");
+  EXPECT_EQ(Statement(0xBF, BGL_0xBF{0xBF}), ";Scasm_0xBF(  )");
+  BGL_0xC0 c0{0xC0, -3};
+  EXPECT_EQ(Statement(0xC0, c0), ";Scasm_0xC0( -3 )");
+}
+
+TEST_F(Statements, RecordsWithoutAStatementOrOfAnotherTypeWriteNothing) {
+  BGL_OPCODE_REC rec{0x05};
+  for (uint16_t op : {0x00, 0x05, 0x09, 0x14, 0x2F, 0x31, 0x3C, 0x56, 0x57, 0x68, 0xBB, 0x1A}) {
+    EXPECT_NE(SCA_Statement_Kind(op), sca_statement::fields) << op;
+    EXPECT_TRUE(Lines([&](TextFile& f) { Put_SCA_Record(f, op, rec); }).empty()) << op;
+  }
+  // A record of another size than the opcode's layout.
+  EXPECT_TRUE(Lines([&](TextFile& f) { Put_SCA_Record(f, 0x24, rec); }).empty());
+  EXPECT_EQ(SCA_Statement_Kind(0x300), sca_statement::none);
+  std::vector<std::string> runway = Lines([](TextFile& f) { Put_SCA_NEW_RUNWAY(f, 0xC6); });
+  EXPECT_EQ(runway, std::vector<std::string>{";BGL_NEW_RUNWAY (0xAA) at 0xC6: runway record "
+                                             "without a statement"});
+}
+
+// Every opcode with a keyword in the name table has a statement of some kind, and every
+// statement of fields uses the keyword of its row unless the row has none or another.
+TEST_F(Statements, EveryOpcodeOfTheListHasItsStatement) {
+  for (const bgl_str_row& row : bgl_str_table) {
+    if (!row.opcode || *row.opcode > 0xFF || row.str->keyword.empty()) continue;
+    const uint16_t op = *row.opcode;
+    SCOPED_TRACE(row.str->name);
+    // EndA closes the block, the record itself writes nothing; a point list writes only the
+    // part remark.
+    if (op == 0x00 || op == 0xBB) continue;
+    EXPECT_NE(SCA_Statement_Kind(op), sca_statement::none) << op;
+    if (SCA_Statement_Kind(op) == sca_statement::fields && op != 0x7D) {
+      EXPECT_EQ(SCA_Keyword(op), row.str->keyword);
+    }
+  }
+  EXPECT_EQ(SCA_Keyword(0x7D), "POverride");
+  EXPECT_EQ(SCA_Keyword(0x26), "SetVar");
+  EXPECT_EQ(SCA_Keyword(0x7E), "SetVar7E");
+  EXPECT_EQ(SCA_Keyword(0x99), "SetCrashCode");
+}
+
+TEST_F(Statements, PointListsRightAlignTheirCoordinates) {
+  Format(6, 2);
+  BGL_RESLIST points;
+  points.opcode = 0x1A;
+  points.count = 3;
+  points.vertex = {{1, -2, 300}, {-40, 5, 6}, {0, 0, 0}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_RESLIST(f, points); }),
+            (std::vector<std::string>{"Points( 0", "           1     -2    300  ;0",
+                                      "         -40      5      6  ;1",
+                                      "           0      0      0  ;2", " )"}));
+  BGL_GRESLIST vectors;
+  vectors.opcode = 0x29;
+  vectors.starting_index = 4;
+  vectors.count = 1;
+  vectors.vertex = {{1, 2, 3, -4, 5, 6}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_GRESLIST(f, vectors); }),
+            (std::vector<std::string>{"VecPoints( m 4",
+                                      "           1      2      3      -4      5      6  ;0",
+                                      " )"}));
+}
+
+TEST_F(Statements, PolygonsOnOneLine) {
+  BGL_GFACET poly;
+  poly.count = 3;
+  poly.nx = 0;
+  poly.ny = 1;
+  poly.nz = 0;
+  poly.dot_ref = -32767;
+  poly.vertices = {0, 1, 2};
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_FACET(f, poly); }),
+            "Poly( m 0 1 0    -1.00 0 1 2 )");
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_GFACET(f, poly); }),
+            "ShadedPoly( m 0 1 0    -1.00  0 1 2 )");
+  BGL_GFACET empty = poly;
+  empty.count = 0;
+  empty.vertices.clear();
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_FACET(f, empty); }), "Poly( m 0 1 0    -1.00  )");
+  BGL_GFACET_TMAP tex;
+  tex.count = 2;
+  tex.vertices = {{0, 1, 2}, {3, -4, 5}};
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_FACET_TMAP(f, tex); }),
+            "TexPoly( m 0 0 0     0.00  0 1 2  3 -4 5 )");
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_GFACET_TMAP(f, tex); }),
+            "ShadedTexPoly( 0 0 0     0.00  0 1 2  3 -4 5 )");
+}
+
+TEST_F(Statements, ScaledReferencePointWithSignedPositions) {
+  BGL_SCALE_AGL rec{};
+  rec.opcode = 0x77;
+  rec.fail = 32;
+  rec.range = 5;
+  rec.size = 6;
+  rec.scale = 0;  // no division by a zero scale
+  // -45 degrees of latitude, -90 of longitude: 2^48 units for a full circle.
+  const int64_t lat = -(int64_t(1) << 45), lon = -(int64_t(1) << 46);
+  for (int i = 0; i < 6; ++i) {
+    rec.lla.lat[size_t(i)] = uint8_t(uint64_t(lat) >> (8 * i));
+    rec.lla.lon[size_t(i)] = uint8_t(uint64_t(lon) >> (8 * i));
+  }
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_SCALE_AGL(f, rec, 0x1000); }),
+            "RefPoint( rel :L001020     0.00 S45:00:00 W90:00:00 v1= 5 v2= 6 )");
+  rec.scale = 32768;
+  for (int i = 0; i < 6; ++i) {
+    rec.lla.lat[size_t(i)] = uint8_t(uint64_t(-lat) >> (8 * i));
+    rec.lla.lon[size_t(i)] = uint8_t(uint64_t(-lon) >> (8 * i));
+  }
+  EXPECT_EQ(Line([&](TextFile& f) { Put_SCA_SCALE_AGL(f, rec, 0x1000); }),
+            "RefPoint( rel :L001020     2.00 N45:00:00 E90:00:00 v1= 5 v2= 6 )");
+}
+
+TEST_F(Statements, TransformMatrixAtItsDepth) {
+  zarc::Run().nest_index = 1;
+  BGL_TRANSFORM_MATRIX m{0xAF, 1, 2, 3, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  const std::string in(6, ' ');
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_TRANSFORM_MATRIX(f, m); }),
+            (std::vector<std::string>{
+                in + "Transform_Mat( ", in + in + "    1.00     2.00     3.00",
+                in + in + "    1.00     0.00     0.00", in + in + "    0.00     1.00     0.00",
+                in + in + "    0.00     0.00     1.00", in + in + " )"}));
+}
+
+TEST_F(Statements, InterpolationTablesAsDataWords) {
+  struct Case {
+    std::vector<int16_t> words;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{1, -2, 3, 4}, {"Dwd( 1 -2 )", "Dwd( 3 4 )"}},
+      {{1, 2, 3, 4, 5, 6, -4}, {"Dwd( 1 2 3 4 5 6 )", "Dwx( 0xFFFC )"}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {"Dwd( 1 2 3 4 5 6 )", "Dwx( 0x07 )", "Dwd( 8 9 )", "Dwd( 10 11 )"}},
+      // Odd counts below 7 end with their last word alone.
+      {{5}, {"Dwd( 5 )"}},
+      {{1, 2, -3}, {"Dwd( 1 2 )", "Dwd( -3 )"}},
+  };
+  for (const Case& c : cases) {
+    Interpolation_Table t;
+    t.rows = uint16_t(c.words.size());
+    t.entry = c.words;
+    std::vector<std::string> expected{";Interpolation Table"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_Interpolation_Table(f, t); }), expected)
+        << c.words.size();
+  }
+}
+
+TEST_F(Statements, AnimationTablesWithOrWithoutTheirOwnLabel) {
+  Translation_Table t;
+  t.ANIM_TRANS = 1;
+  t.frame_previous = -1;
+  t.rows = 1;
+  t.entry = {{200, 1, 2, 3}};
+  std::vector<std::string> lines = Lines([&](TextFile& f) { Put_SCA_Translation_Table(f, t, 0x40); });
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], ":L000040");
+  EXPECT_EQ(lines[1], ";Translation Table");
+  EXPECT_EQ(lines[2], "Dwx( 0x01 )");
+  EXPECT_EQ(lines[3], "Dr4(    -1.00 )");
+  EXPECT_EQ(lines[8], "Dwd( 1 )");
+  EXPECT_EQ(lines[9], "Dr4(   200.00     1.00     2.00     3.00 )");
+  Rotation_Table r;
+  r.ANIM_QUAT = 3;
+  r.rows = 2;
+  r.entry = {{0, 0, 0, 0, 1}};  // the second row was not held: zeros keep the length
+  lines = Lines([&](TextFile& f) { Put_SCA_Rotation_Table(f, r, 0x40, false); });
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], ";Rotation Table");
+  EXPECT_EQ(lines[1], "Dwx( 0x03 )");
+  EXPECT_EQ(lines[9], "Dr4(     0.00     0.00     0.00     0.00     0.00 )");
+}
+
+TEST_F(Statements, Fs2002ListsWithIndicesAndOctants) {
+  BGL_VERTEX_LIST v;
+  v.count = 2;
+  v.vertex_list = {{1, -1, -1, 0, 0, 1, 0.5f, 0.25f}, {-1, 1, 1, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, v); }),
+            (std::vector<std::string>{
+                "VertexList( 0",
+                "          1.00    -1.00    -1.00      0.00     0.00     1.00      0.50     0.25"
+                "    ;0  PH8",
+                "         -1.00     1.00     1.00      0.00     0.00     0.00      0.00     0.00"
+                "    ;1  PH2",
+                "       )"}));
+  BGL_DRAW_TRIANGLE_LIST t;
+  t.vertex_start = 0;
+  t.index_count = 3;
+  t.indexes = {{0, 1, 2}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_TRIANGLE_LIST(f, t, v); }),
+            (std::vector<std::string>{"DrawTriList( 0", "      0 1 2    ;    PH8 PH2 PH0",
+                                      "       )"}));
+  t.vertex_start = 1;
+  t.index_count = 4;  // one triangle and an index left over
+  t.indexes = {{0, 1, 0}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_TRIANGLE_LIST(f, t, v); }),
+            (std::vector<std::string>{"DrawTriList( 1", "      0 1 0    ;1 2 1    PH2 PH0 PH2",
+                                      "       )"}));
+  BGL_DRAW_LINE_LIST l;
+  l.vertex_start = 2;
+  l.index_count = 2;
+  l.lindexes = {{3, 4}};
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_LINE_LIST(f, l); }),
+            (std::vector<std::string>{"DrawLineList( 2", "      3 4", "       )"}));
+  BGL_TEXTURE_LIST tl;
+  tl.count = 1;
+  tl.texture_list.resize(1);
+  tl.texture_list[0].cat = -1;
+  tl.texture_list[0].color = int32_t(0x4080F0FF);
+  tl.texture_list[0].texture_size = 1;
+  std::memcpy(tl.texture_list[0].tname.data(), "SKIN\".BMP", 9);
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_TEXTURE_LIST(f, tl); }),
+            (std::vector<std::string>{"TextureList( 0",
+                                      "      -1 F0 255 128 64 0     1.00 \"SKIN'.BMP\"",
+                                      "       )"}));
+}
+
+}  // namespace
+}  // namespace zarc::test
