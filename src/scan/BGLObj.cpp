@@ -129,15 +129,25 @@ void Large_Header(Scan& s) {
 
 // The label lines of the branch targets at or after from that the walk has not reached: a
 // jump to the end of the code. They close the block, so that every label the source names
-// is defined, once.
+// is defined, once. A target before from that the walk stepped over (inside a record, or in
+// bytes it skipped) cannot be defined where it belongs: a comment says so.
 void Put_Pending_Labels(Scan& s, int32_t from) {
   std::vector<int32_t> pending;
   for (const LABEL_regs* list : {&s.call_labels, &s.jump_labels})
     for (int32_t p : list->LAB)
-      if (p >= from && p != s.last_label) pending.push_back(p);
+      if (!s.labels_written.contains(p)) pending.push_back(p);
   std::sort(pending.begin(), pending.end());
   pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-  for (int32_t p : pending) ScaF().WriteLn(bgl_Label(p));
+  TextFile& sca = ScaF();
+  for (int32_t p : pending) {
+    if (p < from) {
+      if (!s.labels_named.contains(p)) continue;  // written as a number, :[offset]
+      sca.WriteLn(";" + bgl_Label(p) + " lies inside a record or skipped data: not defined");
+    } else {
+      sca.WriteLn(bgl_Label(p));
+      s.labels_written.insert(p);
+    }
+  }
 }
 
 // A library header: a new library object whose code follows the header.
@@ -171,6 +181,8 @@ void Library_Header(Scan& s) {
   int64_t next = int64_t(s.pos) + h.header_length + h.bgl_code_length;
   if (IsPosition(next)) Get_LABEL_regs(s.library_labels, int32_t(next));
   Renew_LABEL(s.call_labels);
+  s.labels_written.clear();
+  s.labels_named.clear();
   Renew_LABEL(s.jump_labels);
   s.pos = ClampPos(int64_t(s.pos) + h.header_length);
 }
@@ -192,7 +204,7 @@ void Label_Check(Scan& s) {
   std::string label = bgl_Label(s.pos);
   LogF().WriteLn(label);
   if (s.source) ScaF().WriteLn(label);
-  s.last_label = s.pos;
+  s.labels_written.insert(s.pos);
   if (call) s.part_template.LBFPos = s.pos;
 }
 
@@ -254,6 +266,8 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   GetMem_LABEL(s.jump_labels);
   GetMem_LABEL(s.library_labels);
   GetMem_LABEL(s.area_labels);
+  s.labels_written.clear();
+  s.labels_named.clear();
   s.table_end_search.Reset();
   s.vertex_list_search.Reset();
 
@@ -501,7 +515,9 @@ void Common_Handler_Steps(Scan& s, const OpcodeHandler& h, const opcode_info& in
     }
     if (h.label != Label::jump_if_positive || off > 0) {
       // Targets are 32-bit positions: an offset that runs past them wraps, as on file.
-      Record_Label(s, h.label, int32_t(uint32_t(s.record) + uint32_t(int32_t(off))));
+      const int32_t target = int32_t(uint32_t(s.record) + uint32_t(int32_t(off)));
+      Record_Label(s, h.label, target);
+      if (s.source && int32_t(off) > 0) s.labels_named.insert(target);
     }
   }
   if (h.effect != nullptr) h.effect(s);

@@ -44,7 +44,8 @@ struct BOF_scan_state {
   uint16_t xRL_count = 0, xFAx_count = 0, xRES_count = 0;
   int32_t table_end = 0, texture_list_pos = 0, anim_table_pos = 0, fs9_start = 0;
   LABEL_regs call_labels, jump_labels, library_labels, area_labels;
-  int32_t last_label = -1;  // the position of the last label line written
+  LabelSet labels_written;  // the positions whose label line the source has
+  LabelSet labels_named;    // forward targets, which the statements name as labels
 
   BOF_regs* bof = nullptr;
   bool walk = true;               // there is code to walk
