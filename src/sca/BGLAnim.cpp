@@ -7,7 +7,7 @@
 #include "bgl/BGLClass.h"
 #include "bgl/BGLFS60.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLNames.h"
+#include "sca/BGLMisc.h"
 #include "sca/BGLSca.h"
 
 namespace zarc {

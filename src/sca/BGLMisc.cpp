@@ -209,14 +209,14 @@ void Fix_BGL_ANIMATE_Table(std::string_view source, std::string_view destination
   const uint16_t w = Get_VAR16(source, position);
   if (w == ANIM_TRANS_word) {
     Translation_Table t;
-    Get_Translation_Table(source, t, position);
+    if (!Read_Table(source, t, position)) return;
     const Repair r = Repair_Of(source, t, position);
     if (r.first) Fix_Translation_Table_Frame_000(t);
     if (r.last) Fix_Translation_Table_Frame_200(t);
     Put_Translation_Table(destination, t, std::max<int32_t>(FileSizeOf(destination), 0));
   } else if (w == ANIM_QUAT_word) {
     Rotation_Table t;
-    Get_Rotation_Table(source, t, position);
+    if (!Read_Table(source, t, position)) return;
     const Repair r = Repair_Of(source, t, position);
     if (r.first) Fix_Rotation_Table_Frame_000(t);
     if (r.last) Fix_Rotation_Table_Frame_200(t);

@@ -15,7 +15,7 @@
 #include "bgl/BGLStr.h"
 #include "config/BGLParam.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLNames.h"
+#include "sca/BGLMisc.h"
 
 namespace zarc {
 
