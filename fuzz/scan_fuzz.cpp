@@ -1,7 +1,8 @@
 // Fuzz target: any bytes, written to a file in a private directory, are identified and
 // scanned twice, once as a model (.MDL) and once as a scenery file (.BGL), with source
-// output on, exactly as a run does it. Crashes, sanitizer reports, leaks and hangs are the
-// findings; the scan must also leave its input file as it found it.
+// output on, exactly as a run does it; bytes identified as an FS2004 model also go through
+// the whole FS2002 conversion (/f). Crashes, sanitizer reports, leaks and hangs are the
+// findings; the scan and the conversion must also leave their input file as they found it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,21 +54,30 @@ std::vector<uint8_t> ReadHostFile(const std::string& path) {
   return out;
 }
 
+void ExpectUnchanged(const std::string& path, const uint8_t* data, size_t size) {
+  std::vector<uint8_t> after = ReadHostFile(path);
+  if (after.size() != size || (size && std::memcmp(after.data(), data, size) != 0)) {
+    std::fprintf(stderr, "the run changed its input file %s\n", path.c_str());
+    std::abort();
+  }
+}
+
 void ScanAs(const std::string& path, const uint8_t* data, size_t size, bool scenery) {
   if (!WriteHostFile(path, data, size)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::abort();
   }
   zarc::harness::IdentifyAndScan(path, {.scenery = scenery, .source = true});
+  const bool fs2004 = !scenery && zarc::mdl_regs().FSVer == zarc::fs_FS90;
   if (scenery) {  // the refinement the library packer runs on each scenery file
     zarc::mdl_registers regs;
     zarc::Get_bgx_regs(path, regs);
     zarc::CloseAllFiles();
   }
-  std::vector<uint8_t> after = ReadHostFile(path);
-  if (after.size() != size || (size && std::memcmp(after.data(), data, size) != 0)) {
-    std::fprintf(stderr, "the scan changed its input file %s\n", path.c_str());
-    std::abort();
+  ExpectUnchanged(path, data, size);
+  if (fs2004) {
+    zarc::harness::RunCommand({"/f", path});
+    ExpectUnchanged(path, data, size);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
@@ -82,6 +83,14 @@ inline void IdentifyAndScan(const std::string& path, const ScanOptions& options)
   FreeMem_JUMP_regs(MDR_jump());
   Free_Library_list();
   CloseAllFiles();
+}
+
+// A whole run of the program with these parameters, as the command line gives them, with the
+// companion files of SetUpProcess; every file it opened is closed afterwards.
+inline int RunCommand(const std::vector<std::string>& params) {
+  const int status = ZarcRun(params);
+  CloseAllFiles();
+  return status;
 }
 
 }  // namespace zarc::harness
