@@ -11,6 +11,7 @@
 
 #include "bgl/BGLClass.h"
 #include "bgl/SimLengthsTsv.h"
+#include "scan/BGLScan.h"
 #include "scan/ScanFixture.h"
 
 namespace zarc::test {
@@ -59,6 +60,18 @@ int64_t RecordPosition(const std::string& line) {
   const size_t at = line.rfind(" found at 0x");
   if (at == std::string::npos) return -1;
   return std::stoll(line.substr(at + 12), nullptr, 16);
+}
+
+// The statements of the source's code block: lines between "Area( R )" and the last "EndA"
+// that begin with a keyword (continuation lines begin with a number or a parenthesis).
+size_t Statements(const std::vector<std::string>& sca) {
+  const auto area = std::find(sca.begin(), sca.end(), "Area( R )");
+  const auto end = std::find(sca.rbegin(), sca.rend(), "EndA");
+  if (area == sca.end() || end == sca.rend()) return 0;
+  return size_t(std::count_if(area + 1, end.base() - 1, [](const std::string& line) {
+    const size_t first = line.find_first_not_of(' ');
+    return first != std::string::npos && std::isalpha(static_cast<unsigned char>(line[first]));
+  }));
 }
 
 class StockModels : public ScanFixture {};
@@ -170,6 +183,16 @@ TEST_F(StockModels, WalkedAsTheSimulatorWalksThem) {
           << sca[i];
     }
     EXPECT_EQ(records, lacking.size());
+
+    // One statement per record (labels, remarks and comments aside), but for the records
+    // whose handler writes none.
+    size_t silent = 0;
+    for (int64_t p : walk.starts) {
+      const uint16_t op = uint16_t(file[size_t(p)] | (file[size_t(p) + 1] << 8));
+      const OpcodeHandler* h = Get_Opcode_Handler(op, fs_FSIM);
+      if (h != nullptr && h->handle == nullptr && h->source == nullptr) ++silent;
+    }
+    EXPECT_EQ(Statements(sca), walk.starts.size() - silent);
   }
 }
 
