@@ -28,6 +28,9 @@ inline constexpr std::string_view option4_str =
     "/c = convert to Combat Flight Simulator 2 (MD2) file";
 inline constexpr std::string_view option5_str =
     "/x = convert to ASCII Drawing Interchange (DXF) file";
+// Beyond the classic commands: the model as a binary glTF file.
+inline constexpr std::string_view optionG_str =
+    "/g = convert to GL Transmission Format (GLB) file";
 inline constexpr std::string_view option6_str =
     "/t = fix Animation Table and output to (MDT) file";
 inline constexpr std::string_view option7_str =
@@ -88,6 +91,7 @@ inline constexpr std::string_view BgkExtStr = ".BGK";
 inline constexpr std::string_view Md8ExtStr = ".MD8";
 inline constexpr std::string_view Md2ExtStr = ".MD2";
 inline constexpr std::string_view DxfExtStr = ".DXF";
+inline constexpr std::string_view GlbExtStr = ".GLB";
 inline constexpr std::string_view MdtExtStr = ".MDT";
 inline constexpr std::string_view MdrExtStr = ".MDR";
 inline constexpr std::string_view MdsExtStr = ".MDS";

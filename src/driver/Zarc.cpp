@@ -14,6 +14,7 @@
 #include "convert/BGLOutp.h"
 #include "driver/OutputGuard.h"
 #include "dxf/BGLDxf.h"
+#include "dxf/BGLGltf.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
 #include "sca/BGLLib.h"
@@ -50,7 +51,7 @@ constexpr std::string_view LogExtStr = ".LOG";
 constexpr std::string_view MddExtStr = ".MDD";
 constexpr std::string_view TempFilStr = "Temp";
 
-constexpr std::string_view kCommandLetters = "ABCFLMPRSTXZ";
+constexpr std::string_view kCommandLetters = "ABCFGLMPRSTXZ";
 // A library holds at most 256 objects, each extracted into its own numbered file; a drawing
 // is split into at most 12 numbered files.
 constexpr int kMaxLibraryFiles = 256;
@@ -133,7 +134,7 @@ void SetOperators(const std::string& op) {
 void ClearOutputFlags() {
   RunState& run = Run();
   for (bool* f : {&run.ScaFileOutput, &run.BglFileOutput, &run.BgxFileOutput, &run.Md8FileOutput,
-                  &run.Md2FileOutput, &run.DxfFileOutput, &run.MdtFileOutput, &run.MdrFileOutput,
+                  &run.Md2FileOutput, &run.DxfFileOutput, &run.GlbFileOutput, &run.MdtFileOutput, &run.MdrFileOutput,
                   &run.MdsFileOutput, &run.MdzFileOutput, &run.MdmFileOutput, &run.MdkFileOutput,
                   &run.BgkFileOutput, &run.Md8FileWrite, &run.MdtFileWrite, &run.MdrFileWrite,
                   &run.MdtFileCheck, &run.MdrFileCheck})
@@ -258,6 +259,13 @@ class Enabler {
         if (run.PartSpilt) WriteLn(operator5_str);
         run.DxfFileOutput = true;
         run.DxfPath = dxf;
+      }
+    }
+    if (opt.has('G')) {
+      const std::string glb = OutputPath(GlbExtStr);
+      if (Accept(optionG_str, {{glb, Share::kNone}, ScanLog()})) {
+        run.GlbFileOutput = true;
+        run.GlbPath = glb;
       }
     }
     if (opt.has('T')) {
@@ -394,7 +402,7 @@ class Enabler {
 bool AnyScanOutput() {
   const RunState& run = Run();
   return run.ScaFileOutput || run.BgxFileOutput || run.Md8FileOutput || run.Md2FileOutput ||
-         run.DxfFileOutput || run.MdtFileOutput || run.MdrFileOutput || run.MdsFileOutput;
+         run.DxfFileOutput || run.GlbFileOutput || run.MdtFileOutput || run.MdrFileOutput || run.MdsFileOutput;
 }
 
 // The copies that enabled commands patch, each with the output step that finishes it. A copy
@@ -464,6 +472,8 @@ bool Outputs() {
     CommitStep(s.step);
   }
   if (run.DxfFileOutput) OBJECT_DXF_Output(BOF(), run.part_count, run.spilt_count);
+  if (run.stop_run) return false;
+  if (run.GlbFileOutput) OBJECT_GLB_Output(BOF());
   if (run.stop_run) return false;
   CommitStep(nullptr);
   const Step after_dxf[] = {{&RunState::MdtFileOutput, OBJECT_MDT_Output},
@@ -578,7 +588,7 @@ bool MainSequence(const std::vector<std::string>& params) {
   run.MdlPath = InputPath(Param(params, 1), ext);
   if (InputUnusable(run.MdlPath)) return CheckPath(run.MdlPath);
   if (!FExist(run.MdlPath)) {
-    if (opt.has('A') || opt.has('B') || opt.has('X')) {
+    if (opt.has('A') || opt.has('B') || opt.has('X') || opt.has('G')) {
       run.BglPath = FExt(run.MdlPath, BglExtStr, true);
       if (FExist(run.BglPath)) {
         run.MdlPath = run.BglPath;

@@ -1,0 +1,320 @@
+// The glTF file of /g: nodes per object and part, primitives, materials, placement as node
+// transforms, the mirrored axes, and the refusal of a model with nothing to draw. Every file
+// is read back with tinygltf and passes the Khronos validator.
+#define TINYGLTF_IMPLEMENTATION
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "builder/Samples.h"
+#include "driver/RunHelper.h"
+#include "dxf/DxfModels.h"
+#include "dxf/GlbReader.h"
+
+namespace zarc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Glb : public ::testing::Test {
+ protected:
+  // Runs /g on the model and reads the file back; the validator finds no error in it.
+  tinygltf::Model Export(const Bytes& model, const std::string& name = "M.MDL") {
+    env_.dir().write(name, model);
+    run_ = env_.Run({"/g", env_.path(name)});
+    EXPECT_EQ(run_.status, 0) << run_.console;
+    const std::string glb = env_.path(name.substr(0, name.size() - 4) + ".GLB");
+    tinygltf::Model m;
+    std::string err;
+    EXPECT_TRUE(LoadGlb(glb, m, err)) << err;
+    const GlbValidation v = ValidateGlb({glb});
+    EXPECT_EQ(v.status, 0) << v.output;
+    return m;
+  }
+
+  static const tinygltf::Node& Child(const tinygltf::Model& m, const tinygltf::Node& n, size_t i) {
+    return m.nodes.at(size_t(n.children.at(i)));
+  }
+  static const tinygltf::Mesh& MeshOf(const tinygltf::Model& m, const tinygltf::Node& n) {
+    return m.meshes.at(size_t(n.mesh));
+  }
+  static size_t Count(const tinygltf::Model& m, int accessor) {
+    return m.accessors.at(size_t(accessor)).count;
+  }
+  static std::vector<double> BaseColour(const tinygltf::Model& m, const tinygltf::Primitive& p) {
+    return m.materials.at(size_t(p.material)).pbrMetallicRoughness.baseColorFactor;
+  }
+
+  ZarcEnv env_;
+  RunResult run_;
+};
+
+const std::vector<vertex_row> kSquare = {{0, 1, 0, 0, 1, 0, 0, 0},
+                                         {2, 1, 0, 0, 1, 0, 1, 0},
+                                         {2, 1, 3, 0, 1, 0, 1, 1},
+                                         {0, 1, 3, 0, 1, 0, 0, 1}};
+
+// A red textured quad of two triangles, then a blue line and a half-transparent triangle over
+// the same vertices.
+Bytes TwoParts(bool fs2004 = false) {
+  Bytes c;
+  const size_t vpos = c.size();
+  vposition(c, 0, 0, 20, 0, 0);
+  const size_t marker = vfile_marker(c, 0);
+  bgl_begin(c, 0x800);
+  texture_list(c, {{.name = "WING.BMP"}});
+  material_list(c, {Opaque(1, 0, 0), Opaque(0, 0, 1, 0.5f)});
+  vertex_list(c, kSquare);
+  set_material(c, 0, 0);
+  triangle_list(c, 0, 4, {{0, 1, 2}, {0, 2, 3}});
+  set_material(c, 1, -1);
+  line_list(c, 0, 4, {{0, 2}});
+  triangle_list(c, 0, 4, {{1, 2, 3}});
+  const size_t ret = c.size();
+  bgl_return(c);
+  AimAt(c, vpos, 2, ret);
+  AimAt(c, marker, 2, ret);
+  return fs2004 ? Fs2004GmaxModel(c).bytes : Fs2002Model(c, RiffTool::Gmax).bytes;
+}
+
+TEST_F(Glb, Fs2002AndFs2004PartsBecomeNodesWithTheirPrimitivesAndMaterials) {
+  for (bool fs2004 : {false, true}) {
+    SCOPED_TRACE(fs2004 ? "FS2004" : "FS2002");
+    const tinygltf::Model m = Export(TwoParts(fs2004));
+    ASSERT_EQ(m.scenes.size(), 1u);
+    ASSERT_EQ(m.scenes[0].nodes.size(), 1u);
+    const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
+    EXPECT_EQ(object.name, "Model000000");
+    ASSERT_EQ(object.children.size(), 3u);
+    EXPECT_EQ(Child(m, object, 0).name, "Part000000");
+    EXPECT_EQ(Child(m, object, 2).name, "Part000002");
+
+    const tinygltf::Mesh& quad = MeshOf(m, Child(m, object, 0));
+    ASSERT_EQ(quad.primitives.size(), 1u);
+    const tinygltf::Primitive& faces = quad.primitives[0];
+    EXPECT_EQ(faces.mode, TINYGLTF_MODE_TRIANGLES);
+    EXPECT_EQ(Count(m, faces.indices), 6u);
+    EXPECT_EQ(Count(m, faces.attributes.at("POSITION")), 4u);  // shared corners once
+    EXPECT_EQ(Count(m, faces.attributes.at("NORMAL")), 4u);
+    EXPECT_EQ(Count(m, faces.attributes.at("TEXCOORD_0")), 4u);
+    EXPECT_EQ(BaseColour(m, faces), (std::vector<double>{1, 0, 0, 1}));
+    const tinygltf::Material& red = m.materials.at(size_t(faces.material));
+    EXPECT_EQ(red.name, "WING.BMP");
+    EXPECT_EQ(red.alphaMode, "OPAQUE");
+    EXPECT_EQ(red.emissiveFactor, (std::vector<double>{0.25, 0, 0}));
+    ASSERT_TRUE(red.extras.Has("texture"));
+    EXPECT_EQ(red.extras.Get("texture").Get<std::string>(), "WING.BMP");
+    EXPECT_TRUE(m.images.empty());
+
+    // Each draw list is a part of its own: the line, then the half-transparent triangle.
+    const tinygltf::Primitive& line = MeshOf(m, Child(m, object, 1)).primitives.at(0);
+    const tinygltf::Primitive& tri = MeshOf(m, Child(m, object, 2)).primitives.at(0);
+    EXPECT_EQ(tri.mode, TINYGLTF_MODE_TRIANGLES);
+    EXPECT_EQ(Count(m, tri.indices), 3u);
+    EXPECT_EQ(tri.attributes.count("TEXCOORD_0"), 0u);
+    EXPECT_EQ(line.mode, TINYGLTF_MODE_LINE);
+    EXPECT_EQ(Count(m, line.indices), 2u);
+    EXPECT_EQ(Count(m, line.attributes.at("POSITION")), 2u);
+    EXPECT_EQ(line.attributes.count("NORMAL"), 0u);
+    EXPECT_EQ(BaseColour(m, tri), (std::vector<double>{0, 0, 1, 0.5}));
+    EXPECT_EQ(m.materials.at(size_t(tri.material)).alphaMode, "BLEND");
+    EXPECT_EQ(tri.material, line.material);
+    EXPECT_EQ(m.materials.size(), 2u);
+  }
+}
+
+// Faces turned to +z and to +x in the simulator: mirrored, the +x face points -x, the +z face
+// still +z, and each winding gives the normal that is stored with it.
+TEST_F(Glb, MirroredAxesReverseTheWindingSoFacesStillPointOutward) {
+  const Bytes model = Fs2002With([](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 1, 1)});
+    // Clockwise seen from the front, as the simulator draws faces: (b - a) x (c - a) is the
+    // outward normal in its left-handed frame.
+    vertex_list(c, {{0, 0, 0, 0, 0, 1},
+                    {1, 0, 0, 0, 0, 1},
+                    {0, 1, 0, 0, 0, 1},
+                    {0, 0, 0, 1, 0, 0},
+                    {0, 1, 0, 1, 0, 0},
+                    {0, 0, 1, 1, 0, 0}});
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 6, {{0, 1, 2}, {3, 4, 5}});
+  });
+  const tinygltf::Model m = Export(model);
+  const tinygltf::Primitive& p = m.meshes.at(0).primitives.at(0);
+  const std::vector<float> pos = AccessorFloats(m, p.attributes.at("POSITION"));
+  const std::vector<float> nrm = AccessorFloats(m, p.attributes.at("NORMAL"));
+  const std::vector<uint32_t> idx = AccessorIndices(m, p.indices);
+  ASSERT_EQ(idx.size(), 6u);
+  const std::array<std::array<float, 3>, 2> want = {{{0, 0, 1}, {-1, 0, 0}}};
+  for (size_t t = 0; t < 2; ++t) {
+    auto at = [&](size_t k, size_t c) { return pos[3 * idx[3 * t + k] + c]; };
+    float e1[3], e2[3];
+    for (size_t c = 0; c < 3; ++c) e1[c] = at(1, c) - at(0, c), e2[c] = at(2, c) - at(0, c);
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                        e1[0] * e2[1] - e1[1] * e2[0]};
+    for (size_t c = 0; c < 3; ++c) {
+      EXPECT_FLOAT_EQ(n[c], want[t][c]) << "triangle " << t << " axis " << c;
+      EXPECT_FLOAT_EQ(nrm[3 * idx[3 * t] + c], want[t][c]) << "triangle " << t << " axis " << c;
+    }
+  }
+}
+
+// A quaternion (x, y, z, w) turning v.
+std::array<double, 3> Turn(const std::vector<double>& q, const std::array<double, 3>& v) {
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  const double tx = 2 * (y * v[2] - z * v[1]), ty = 2 * (z * v[0] - x * v[2]),
+               tz = 2 * (x * v[1] - y * v[0]);
+  return {v[0] + w * tx + (y * tz - z * ty), v[1] + w * ty + (z * tx - x * tz),
+          v[2] + w * tz + (x * ty - y * tx)};
+}
+
+TEST_F(Glb, PlacementIsTheNodeTransformAndPlacesLikeTheDrawing) {
+  const Bytes model = Fs2002With([](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0)});
+    vertex_list(c, kSquare);
+    translation_table(c, {{0, 10, 20, 30}, {100, 99, 99, 99}});
+    animate(c, {.ax = 1, .ay = 2, .az = 3});
+    // (x, y, z) becomes (-y, x, z).
+    transform_matrix(c, 100, 200, 300, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}});
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 4, {{0, 1, 2}});
+    transform_end(c);
+    transform_end(c);
+  });
+  const tinygltf::Model m = Export(model);
+  const tinygltf::Node& part = m.nodes.at(size_t(m.nodes.at(0).children.at(0)));
+  ASSERT_EQ(part.translation.size(), 3u);
+  ASSERT_EQ(part.rotation.size(), 4u);
+  EXPECT_EQ(part.translation, (std::vector<double>{-111, 222, 333}));
+  const tinygltf::Primitive& p = m.meshes.at(size_t(part.mesh)).primitives.at(0);
+  const std::vector<float> pos = AccessorFloats(m, p.attributes.at("POSITION"));
+  const std::vector<uint32_t> idx = AccessorIndices(m, p.indices);
+  // The drawing's placement of vertex v, mirrored: (-(111 - y), 222 + x, 333 + z).
+  const int corners[3] = {0, 2, 1};  // written in reversed winding
+  for (size_t k = 0; k < 3; ++k) {
+    const vertex_row& v = kSquare[size_t(corners[k])];
+    const size_t i = idx[k];
+    const std::array<double, 3> turned =
+        Turn(part.rotation, {pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+    EXPECT_NEAR(turned[0] + part.translation[0], -(111 - v.y), 1e-5);
+    EXPECT_NEAR(turned[1] + part.translation[1], 222 + v.x, 1e-5);
+    EXPECT_NEAR(turned[2] + part.translation[2], 333 + v.z, 1e-5);
+  }
+}
+
+// ARGB as the classic records store it: red in bits 0-7, alpha 8-15, green 16-23, blue 24-31.
+int32_t Argb(int a, int r, int g, int b) { return int32_t(r | a << 8 | g << 16 | b << 24); }
+
+TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
+  const FacetPlane up{0, 32767, 0, 1};
+  const Bytes fs98 = Fs98With([&](Bytes& c) {
+    reslist(c, 0, {{0, 5, 0}, {20, 5, 0}, {20, 5, 30}, {0, 5, 30}});
+    color24(c, 0x2D, Argb(255, 255, 0, 0));
+    facet(c, up, {0, 1, 2, 3});
+    reslist(c, 0, {{0, 0, 0}, {0, 40, 0}, {10, 40, 0}});
+    color24(c, 0x2E, Argb(255, 0, 0, 255));
+    strres(c, 0);
+    cntres(c, 1);
+    cntres(c, 2);
+    reslist(c, 0, {{1, 1, 1}});
+    point(c, {32767, 0, -32767});
+  });
+  const tinygltf::Model m = Export(fs98);
+  const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
+  ASSERT_EQ(object.children.size(), 3u);
+  const tinygltf::Primitive& face = MeshOf(m, Child(m, object, 0)).primitives.at(0);
+  EXPECT_EQ(face.mode, TINYGLTF_MODE_TRIANGLES);
+  EXPECT_EQ(Count(m, face.indices), 6u);  // the four-cornered facet as two triangles
+  EXPECT_EQ(BaseColour(m, face), (std::vector<double>{1, 0, 0, 1}));
+  const std::vector<float> n = AccessorFloats(m, face.attributes.at("NORMAL"));
+  EXPECT_FLOAT_EQ(n[1], 1.0f);  // the facet's plane normal, up
+  const tinygltf::Primitive& lines = MeshOf(m, Child(m, object, 1)).primitives.at(0);
+  EXPECT_EQ(lines.mode, TINYGLTF_MODE_LINE);
+  EXPECT_EQ(Count(m, lines.indices), 4u);
+  EXPECT_EQ(BaseColour(m, lines), (std::vector<double>{0, 0, 1, 1}));
+  const tinygltf::Primitive& dot = MeshOf(m, Child(m, object, 2)).primitives.at(0);
+  EXPECT_EQ(dot.mode, TINYGLTF_MODE_POINTS);
+  EXPECT_EQ(Count(m, dot.attributes.at("POSITION")), 1u);
+
+  const Bytes fs2000 = Fs2000With([&](Bytes& c) {
+    reslist(c, 0, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+    facet(c, up, {0, 1, 2});
+    light(c, {.lx = 1, .ly = 2, .lz = 3, .color = Argb(255, 255, 255, 0)});
+    light(c, {.lx = 4, .ly = 5, .lz = 6, .color = Argb(255, 255, 255, 0)});
+  });
+  const tinygltf::Model l = Export(fs2000, "L.MDL");
+  const tinygltf::Node& lit = l.nodes.at(size_t(l.scenes[0].nodes[0]));
+  ASSERT_EQ(lit.children.size(), 2u);
+  const tinygltf::Primitive& lights = MeshOf(l, Child(l, lit, 1)).primitives.at(0);
+  EXPECT_EQ(lights.mode, TINYGLTF_MODE_POINTS);
+  const std::vector<float> at = AccessorFloats(l, lights.attributes.at("POSITION"));
+  EXPECT_EQ(at, (std::vector<float>{-1, 2, 3, -4, 5, 6}));
+}
+
+TEST_F(Glb, AModelWithNothingToDrawWritesNoFileAndEndsWithStatusOne) {
+  const Bytes model = Fs2002With([](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0)});
+  });
+  env_.dir().write("E.MDL", model);
+  const RunResult r = env_.Run({"/g", env_.path("E.MDL")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has_line(State().GlbPath + " not written: the model has no drawable part."))
+      << r.console;
+  EXPECT_FALSE(fs::exists(env_.path("E.GLB")));
+}
+
+TEST_F(Glb, JoinedWithTheSourceAndTheDrawing) {
+  env_.dir().write("J.MDL", TwoParts());
+  const RunResult r = env_.Run({"/a/x/g", env_.path("J.MDL")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(r.has_line("/g = convert to GL Transmission Format (GLB) file")) << r.console;
+  for (const char* out : {"J.SCA", "J.LOG", "J.DXF", "J.GLB"})
+    EXPECT_TRUE(fs::exists(env_.path(out))) << out;
+}
+
+// Every sample of examples/ has its GLB beside it, as /g writes it today; the real models
+// and scenery files end normally, and every GLB written passes the validator.
+TEST(GlbSamples, ExamplesMatchTheirFilesAndRealFilesPassTheValidator) {
+  ZarcEnv env;
+  std::vector<std::string> written;
+  for (const Sample& s : AllSamples()) {
+    SCOPED_TRACE(s.name);
+    s.bytes.write(env.path(s.name));
+    const RunResult r = env.Run({"/g", env.path(s.name)});
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::string glb = s.name.substr(0, s.name.size() - 4) + ".GLB";
+    EXPECT_TRUE(ReadFileText(env.path(glb)) == ReadFileText(SourceFile("examples/" + glb)))
+        << glb << " differs from examples/: zarc_make_examples rewrites it";
+    written.push_back(env.path(glb));
+  }
+  const std::string real = RealData("README.md");
+  if (!real.empty()) {
+    for (const char* dir : {"models", "scenery", "foreign"}) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(fs::path(real).parent_path() / dir, ec)) {
+        const std::string name = UpperCase(e.path().filename().string());
+        if (name.size() < 4 ||
+            (name.substr(name.size() - 4) != ".MDL" && name.substr(name.size() - 4) != ".BGL"))
+          continue;
+        SCOPED_TRACE(name);
+        fs::copy_file(e.path(), env.path(name), fs::copy_options::overwrite_existing);
+        fs::permissions(env.path(name), fs::perms::owner_write, fs::perm_options::add);
+        const RunResult r = env.Run({"/g", env.path(name)});
+        const std::string glb = env.path(name.substr(0, name.size() - 4) + ".GLB");
+        EXPECT_EQ(r.lines().back(), "ZARC normally terminated.") << r.console;
+        // Scenery files without drawable parts end with status 1 and write nothing.
+        EXPECT_EQ(r.status == 0, fs::exists(glb)) << r.console;
+        if (fs::exists(glb)) written.push_back(glb);
+      }
+    }
+  }
+  const GlbValidation v = ValidateGlb(written);
+  EXPECT_EQ(v.status, 0) << v.output;
+}
+
+}  // namespace
+}  // namespace zarc::test
