@@ -65,6 +65,20 @@ void Int_Line(std::string& out, uint32_t v) {
   out += '\n';
 }
 
+// A generated name ("Part", "Model" and the number - 1 in six or more digits, as part_name
+// and model_name form it) written into buf without allocating; returns its length.
+size_t Name(char* buf, std::string_view prefix, uint32_t n) {
+  std::copy(prefix.begin(), prefix.end(), buf);
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, (n > 0 ? n : 1) - 1);
+  (void)ec;
+  const size_t len = size_t(end - digits);
+  size_t at = prefix.size();
+  for (size_t z = len; z < 6; ++z) buf[at++] = '0';
+  std::copy(digits, end, buf + at);
+  return at + len;
+}
+
 void Lines(TextFile& file, std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) file.WriteLn(l);
 }
@@ -74,8 +88,11 @@ void Lines(TextFile& file, std::initializer_list<std::string_view> lines) {
 // Writes the entities of one part into a buffer, placed and in the drawing's axes.
 class PartWriter {
  public:
-  PartWriter(std::string& out, const GeomPart& part, uint32_t& point_number)
-      : out_(out), part_(part), point_number_(point_number), layer_(part_name(part.number)) {
+  PartWriter(std::string& out, std::vector<size_t>& layer_at, const GeomPart& part,
+             uint32_t& point_number)
+      : out_(out), part_(part), point_number_(point_number), layer_at_(layer_at) {
+    layer_at_.clear();
+    layer_length_ = Name(layer_, "Part", part.number);
     const GeomPlacement& p = part.placement;
     // The rotation row is added to the translation row as the placement stores it.
     sx_ = (long double)p.ax + f32(p.ttx + p.rtx) + p.matrix.tx;
@@ -104,7 +121,7 @@ class PartWriter {
     out_ += name;
     out_ += "\n  8\n";
     layer_at_.push_back(out_.size());
-    out_ += layer_;
+    out_.append(layer_, layer_length_);
     out_ += '\n';
   }
   void Real_Line(char code, int corner, float v) {
@@ -157,8 +174,9 @@ class PartWriter {
   std::string& out_;
   const GeomPart& part_;
   uint32_t& point_number_;
-  std::string layer_;
-  std::vector<size_t> layer_at_;
+  char layer_[24] = {};
+  size_t layer_length_ = 0;
+  std::vector<size_t>& layer_at_;
   long double sx_ = 0, sy_ = 0, sz_ = 0, ox_ = 0, oy_ = 0, oz_ = 0;
   bool yz_ = false;
   bool repaired_ = false;
@@ -307,7 +325,7 @@ class DxfSink : public GeomSink {
 
   void Part(const GeomObject& o, const GeomPart& g) override {
     buffer_.clear();
-    PartWriter w(buffer_, g, point_number_);
+    PartWriter w(buffer_, layer_at_, g, point_number_);
     if (g.triangles.opcode != 0) w.Put_DXF_DRAW_TRIANGLE_LIST(o.vertices, g.triangles);
     if (g.lines.opcode != 0) w.Put_DXF_DRAW_LINE_LIST(o.vertices, g.lines);
     if (g.point_head.opcode != 0)
@@ -320,8 +338,18 @@ class DxfSink : public GeomSink {
       w.Put_DXF_DRAW_P_LIST(g.classic_points.points, g.classic_points.index_count);
     ++part_count_;
     main_.Write(buffer_);
-    if (w.repaired()) WriteLn(part_name(g.number) + " fixed.");
-    WriteLn(model_name(g.object) + "/ " + part_name(g.part) + " exported.");
+    char line[64];
+    if (w.repaired()) {
+      const size_t n = Name(line, "Part", g.number);
+      WriteLn(std::string(line, n) + " fixed.");
+    }
+    size_t n = Name(line, "Model", g.object);
+    line[n++] = '/';
+    line[n++] = ' ';
+    n += Name(line + n, "Part", g.part);
+    static constexpr std::string_view kExported = " exported.";
+    std::copy(kExported.begin(), kExported.end(), line + n);
+    WriteLn(std::string_view(line, n + kExported.size()));
     Spilt_DXF_Part(g.number, w.layer_positions());
   }
 
@@ -347,6 +375,7 @@ class DxfSink : public GeomSink {
   std::vector<std::unique_ptr<SplitFile>>& splits_;
   uint16_t limit_;
   std::string buffer_;
+  std::vector<size_t> layer_at_;
   uint32_t point_number_ = 0;
   uint16_t part_count_ = 0;
   std::vector<std::string> moves_;

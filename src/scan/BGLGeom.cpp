@@ -74,9 +74,11 @@ void Read_Link(std::string_view path, const BGL_PART_FPos& p, GeomLink& link) {
 // before (parts that call each other).
 void Build_Placement(std::string_view path, const BOF_regs& bof, const CallIndex& calls,
                      PartRef start, GeomPlacement& placement) {
+  std::vector<GeomLink> chain = std::move(placement.chain);  // its room is used again
+  chain.clear();
   placement = {};
+  placement.chain = std::move(chain);
   Zero_BGL_TRANSFORM_MATRIX(placement.matrix);
-  std::vector<int32_t> labels;  // of the parts on the chain so far
   PartRef ref = start;
   while (const BGL_PART_FPos* p = BOF_Part(bof, ref.object, ref.part)) {
     // A part met before ends the chain; so does a label met before (below).
@@ -101,9 +103,12 @@ void Build_Placement(std::string_view path, const BOF_regs& bof, const CallIndex
     placement.matrix.ty += link.matrix.ty;
     placement.matrix.tz += link.matrix.tz;
     Mul_BGL_TRANSFORM_MATRIX(placement.matrix.q, link.matrix.q, placement.matrix.q);
+    // The chain comes back to a label it has met: it ends here.
+    bool label_seen = false;
+    for (const GeomLink& l : placement.chain)
+      label_seen = label_seen || BOF_Part(bof, l.object, l.part)->LBFPos == p->LBFPos;
     placement.chain.push_back(link);
-    if (std::find(labels.begin(), labels.end(), p->LBFPos) != labels.end()) break;
-    labels.push_back(p->LBFPos);
+    if (label_seen) break;
     if (!calls.Caller(p->LBFPos, ref)) break;
   }
   const Real f = BGL_SUPER_SCALE_Meter(BGL_SCALE());
@@ -203,6 +208,28 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& cal
   }
 }
 
+// A part record emptied for the next part, its lists' room kept.
+void Clear_Part(GeomPart& g) {
+  GeomPlacement placement = std::move(g.placement);
+  GeomPart fresh;
+  std::swap(fresh.triangles.indexes, g.triangles.indexes);
+  std::swap(fresh.lines.lindexes, g.lines.lindexes);
+  std::swap(fresh.point_indexes, g.point_indexes);
+  std::swap(fresh.classic_vertices.vertex_list, g.classic_vertices.vertex_list);
+  std::swap(fresh.classic_triangles.indexes, g.classic_triangles.indexes);
+  std::swap(fresh.classic_facets, g.classic_facets);
+  std::swap(fresh.classic_lines.lindexes, g.classic_lines.lindexes);
+  std::swap(fresh.classic_points.points, g.classic_points.points);
+  for (auto* v : {&fresh.triangles.indexes, &fresh.classic_triangles.indexes}) v->clear();
+  for (auto* v : {&fresh.lines.lindexes, &fresh.classic_lines.lindexes}) v->clear();
+  fresh.point_indexes.clear();
+  fresh.classic_vertices.vertex_list.clear();
+  fresh.classic_facets.clear();
+  fresh.classic_points.points.clear();
+  fresh.placement = std::move(placement);
+  g = std::move(fresh);
+}
+
 }  // namespace
 
 vertex_rec Rotate_Vertex(const GeomPlacement& placement, const vertex_rec& v) {
@@ -219,6 +246,7 @@ void Get_Part_Placement(std::string_view path, const BOF_regs& bof, uint16_t obj
 void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& sink) {
   const CallIndex calls(bof);
   uint32_t number = 0;
+  GeomPart g;  // one part at a time; its lists keep their room from part to part
   for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
     const BGL_MODEL_FPos& m = bof.BOF[b - 1];
     SetModelIndex(uint16_t(b - 1));
@@ -234,7 +262,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
     sink.Object(o);
     int32_t material_in_force = 0;
     for (uint16_t k = 1; k <= BOF_Part_Count(bof, b) && number < kMaxParts; ++k) {
-      GeomPart g;
+      Clear_Part(g);
       g.number = uint16_t(++number);
       Build_Part(path, bof, calls, o, k, material_in_force, g);
       if (m.PART[k - 1].SMFPos > 0) material_in_force = m.PART[k - 1].SMFPos;

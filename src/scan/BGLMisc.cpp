@@ -336,7 +336,9 @@ void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16
                               uint16_t part, uint8_t draw_type, BGL_VERTEX_LIST& vertices,
                               BGL_DRAW_TRIANGLE_LIST& triangles, std::vector<facet_rec>* facets,
                               BGL_DRAW_LINE_LIST& lines) {
-  vertices = {};
+  vertices.vertex_list.clear();
+  vertices.count = 0;
+  vertices.reserved = {};
   vertices.opcode = 0xB5;
   Begin_Triangles(triangles);
   Begin_Lines(lines);

@@ -343,6 +343,29 @@ TEST_F(Dxf, PartsArePlacedByTheirRecordsAndThoseOfTheirCallers) {
   EXPECT_EQ(Read().entities("3DFACE"), 2);
 }
 
+TEST_F(Dxf, EachPartKeepsItsOwnPlacementWhenPartsShareNoLabel) {
+  // Neither part begins at a call target: the second is still placed by its own matrix, not
+  // by the records of the first part without a label.
+  const Bytes model = Fs2002With([](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0)});
+    vertex_list(c, kSquare);
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 4, {{0, 1, 2}});
+    transform_matrix(c, 5, 6, 7);
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 4, {{0, 1, 2}});
+    transform_end(c);
+    bgl_end(c);
+  });
+  auto moved = [](const P& p) { return P{p.x + 5, p.y + 7, p.z + 6}; };
+  DxfLines want;
+  want.face(1, kV[0], kV[1], kV[2], kV[2]);
+  want.face(2, moved(kV[0]), moved(kV[1]), moved(kV[2]), moved(kV[2]));
+  EXPECT_TRUE(SameLines(Entities(Draw(model)), want.end().lines));
+  Read();
+}
+
 TEST_F(Dxf, PartsThatCallEachOtherAreDrawnOnce) {
   const std::vector<std::string> e = Entities(Draw(Placed(true)));
   EXPECT_EQ(std::count(e.begin(), e.end(), "3DFACE"), 3);
