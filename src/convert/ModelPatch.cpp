@@ -57,7 +57,8 @@ void Append_Range(std::string_view src, std::string_view dst, int32_t from, int6
 }
 
 // The scan of the finished copy: nothing is collected or relocated any more (the output flag
-// is clear), the check hooks run, and the source file of the input is left as it is.
+// is clear), and the check hooks run. The patch is the run's only command, so no other output
+// of the run sees this scan.
 void Check_Scan(const Patch& p, int32_t bgls) {
   RunState& run = Run();
   mdl_registers& regs = mdl_regs();
@@ -67,11 +68,8 @@ void Check_Scan(const Patch& p, int32_t bgls) {
   regs.BGLS_start = bgls;
   regs.BGL_start = bgls + MDL_BASE_Length;
   regs.BGL_end = FSize(copy);
-  const bool source = run.ScaFileOutput;
-  run.ScaFileOutput = false;
   BOF_regs checked;
   Get_BOF_regs(copy, checked);
-  run.ScaFileOutput = source;
 }
 
 void Patch_Output(const Patch& p) {

@@ -150,8 +150,17 @@ void ExpectStock(const std::vector<uint8_t>& out, const Bytes& tmpl, const Stock
   for (size_t i = 0x3030; i < t; ++i) moved += !is_patched(tail + i - 0x3030) && out[tail + i - 0x3030] != tmpl[i];
   EXPECT_EQ(moved, 0u);
   EXPECT_EQ(test::Text(out, 0x20A2, 14), std::string("Zarcfabricant") + '\0');
-  EXPECT_EQ(test::LE32(out, 0x0128), int32_t(out.size()));
-  EXPECT_EQ(test::LE32(out, 0x0228), p.code_end - 0x3000);
+  // The fixed offsets of the stock layout, from the size of the finished file and the end of
+  // the code.
+  const int32_t size = int32_t(out.size());
+  const std::pair<size_t, int32_t> jumpers[] = {
+      {0x00E0, 0x39BE1918},    {0x00F8, size - 0x2000}, {0x0128, size},
+      {0x0154, 0x48},          {0x0160, size - 0x2000}, {0x0178, size - 0x1000},
+      {0x0200, 0xB8},          {0x0228, p.code_end - 0x3000}, {0x0230, size - 0x5000},
+      {0x0254, size - 0x2000}, {0x025C, size - 0x2000}, {0x027C, size - 0x1000},
+      {0x0284, size - 0x1000}, {0x2074, 0x39BE1918},    {0x209C, 0x20B0},
+      {size_t(size) - 0x2000 + 0x48, size - 0x2000 + 0x60}};
+  for (const auto& [at, value] : jumpers) EXPECT_EQ(test::LE32(out, at), value) << std::hex << at;
 }
 
 TEST_F(Md2Output, StockFormCarriesTheSectionsInACfs2Header) {
@@ -249,6 +258,21 @@ TEST_F(Md2Output, StockFormOfAModelWithoutSectionsKeepsAllItsCode) {
     EXPECT_EQ(regs.BGL_start, start);
     EXPECT_EQ(regs.BGL_end, e);
   }
+}
+
+TEST_F(Md2Output, ShortStockTemplateStillPutsTheHeaderInItsPlace) {
+  const Bytes body = SmallCode(4);
+  env_.dir().write("CFS2.MD2", Template(0x1000, 0x55));
+  const RunResult r = Convert(SectionlessModel(body), true);
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<uint8_t> out = Output();
+  EXPECT_EQ(test::Text(out, 0x3030, 4), "MDL2");
+  EXPECT_EQ(out[0x1000], 0);  // the missing front of the template is zeros
+  mdl_registers regs;
+  Get_mdl_regs(env_.path("PLANE.MD2"), regs);
+  EXPECT_EQ(regs.FSVer, fs_CFS2);
+  EXPECT_EQ(regs.BGL_start, 0x3030 + 52);
+  EXPECT_EQ(regs.BGL_end, 0x3030 + 52 + int32_t(body.size()));
 }
 
 }  // namespace
