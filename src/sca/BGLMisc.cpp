@@ -83,6 +83,18 @@ bool Read_Table(std::string_view path, Rotation_Table& table, int32_t position) 
   return true;
 }
 
+// The animation walk over a table: the first valid table of each kind is skipped whole, any
+// other is stepped through byte by byte.
+template <class Table, void (*Header)(std::string_view, Table&, int32_t),
+          bool (*Valid)(const Table&), u16 (*Length)(const Table&)>
+int64_t Skip_Table(std::string_view path, int32_t pos, bool& skipped) {
+  Table t;
+  Header(path, t, pos);
+  if (skipped || !Valid(t)) return 1;
+  skipped = true;
+  return Length(t);
+}
+
 }  // namespace
 
 std::string BGL_VarName(int32_t offset) {
@@ -109,19 +121,11 @@ std::string BGL_ANIMATE_Name(std::string_view path, int32_t position) {
     const uint16_t w = Get_VAR16(path, p);
     int64_t step = 1;
     if (w == ANIM_TRANS_word) {
-      Translation_Table t;
-      Get_Translation_Table_Header(path, t, p);
-      if (!translation_skipped && Translation_Table_Valid(t)) {
-        step = Translation_Table_Length(t);
-        translation_skipped = true;
-      }
+      step = Skip_Table<Translation_Table, Get_Translation_Table_Header, Translation_Table_Valid,
+                        Translation_Table_Length>(path, p, translation_skipped);
     } else if (w == ANIM_QUAT_word) {
-      Rotation_Table t;
-      Get_Rotation_Table_Header(path, t, p);
-      if (!rotation_skipped && Rotation_Table_Valid(t)) {
-        step = Rotation_Table_Length(t);
-        rotation_skipped = true;
-      }
+      step = Skip_Table<Rotation_Table, Get_Rotation_Table_Header, Rotation_Table_Valid,
+                        Rotation_Table_Length>(path, p, rotation_skipped);
     } else if (w == kVarBase32Word) {
       step = kVarBase32Length;
     } else if (w == kAnimateWord) {

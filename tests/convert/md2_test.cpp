@@ -67,12 +67,21 @@ class Md2Output : public ::testing::Test {
                           : std::vector<std::string>{"/c", env_.path("PLANE.MDL")});
   }
   std::vector<uint8_t> Output() const { return test::ReadFileBytes(env_.path("PLANE.MD2")); }
-  // The converted model scanned again: identification line and a clean log.
-  RunResult Rescan() const { return env_.Run({"/a", env_.path("PLANE.MD2")}); }
-  bool CleanLog() const {
+  // The converted model identifies as the program's CFS2 model with its code in [start, end),
+  // and its scan finds no invalid or unknown record.
+  void ExpectCfs2Model(int32_t start, int32_t end) const {
+    const RunResult again = env_.Run({"/a", env_.path("PLANE.MD2")});
+    EXPECT_TRUE(again.has_line("Zarcfabricant object for Combat Flight Simulator 2.0"))
+        << again.console;
     const std::string log = test::ReadFileText(env_.path("PLANE.LOG"));
-    return !log.empty() && log.find("Invalid") == std::string::npos &&
-           log.find("Unknown") == std::string::npos;
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.find("Invalid"), std::string::npos);
+    EXPECT_EQ(log.find("Unknown"), std::string::npos);
+    mdl_registers regs;
+    Get_mdl_regs(env_.path("PLANE.MD2"), regs);
+    EXPECT_EQ(regs.FSVer, fs_CFS2);
+    EXPECT_EQ(regs.BGL_start, start);
+    EXPECT_EQ(regs.BGL_end, end);
   }
   ZarcEnv env_;
 };
@@ -112,14 +121,7 @@ TEST_F(Md2Output, DefaultFormIsTheTemplateAndACfs2RiffModel) {
   EXPECT_EQ(std::vector<uint8_t>(out.begin() + l.out_start, out.end()), want.data());
   EXPECT_TRUE(test::FlowsLand(pm, in, out, l));
 
-  const RunResult again = Rescan();
-  EXPECT_TRUE(again.has_line("Zarcfabricant object for Combat Flight Simulator 2.0")) << again.console;
-  EXPECT_TRUE(CleanLog());
-  mdl_registers regs;
-  Get_mdl_regs(env_.path("PLANE.MD2"), regs);
-  EXPECT_EQ(regs.FSVer, fs_CFS2);
-  EXPECT_EQ(regs.BGL_start, l.out_start);
-  EXPECT_EQ(regs.BGL_end, int32_t(out.size()));
+  ExpectCfs2Model(l.out_start, int32_t(out.size()));
 }
 
 // The parts of a stock result: template front, CFS2 header, code, zeros, template rest.
@@ -188,14 +190,7 @@ TEST_F(Md2Output, StockFormCarriesTheSectionsInACfs2Header) {
   EXPECT_EQ(test::LE32(out, size_t(l.map(pm.model["begin"])) + 2), 0x732);
   EXPECT_TRUE(test::FlowsLand(pm, in, out, l));
 
-  const RunResult again = Rescan();
-  EXPECT_TRUE(again.has_line("Zarcfabricant object for Combat Flight Simulator 2.0")) << again.console;
-  EXPECT_TRUE(CleanLog());
-  mdl_registers regs;
-  Get_mdl_regs(env_.path("PLANE.MD2"), regs);
-  EXPECT_EQ(regs.FSVer, fs_CFS2);
-  EXPECT_EQ(regs.BGL_start, start);
-  EXPECT_EQ(regs.BGL_end, e);
+  ExpectCfs2Model(start, e);
 }
 
 // A RIFF model of the header and the code alone.
@@ -252,11 +247,7 @@ TEST_F(Md2Output, StockFormOfAModelWithoutSectionsKeepsAllItsCode) {
     Bytes want = body;
     want.put_u32(StartCodeSize() + 2, 0x732);  // the begin record's version
     EXPECT_EQ(test::Text(out, size_t(start), body.size()), test::Text(want.data(), 0, want.size()));
-    mdl_registers regs;
-    Get_mdl_regs(env_.path("PLANE.MD2"), regs);
-    EXPECT_EQ(regs.FSVer, fs_CFS2);
-    EXPECT_EQ(regs.BGL_start, start);
-    EXPECT_EQ(regs.BGL_end, e);
+    ExpectCfs2Model(start, e);
   }
 }
 
@@ -268,11 +259,7 @@ TEST_F(Md2Output, ShortStockTemplateStillPutsTheHeaderInItsPlace) {
   const std::vector<uint8_t> out = Output();
   EXPECT_EQ(test::Text(out, 0x3030, 4), "MDL2");
   EXPECT_EQ(out[0x1000], 0);  // the missing front of the template is zeros
-  mdl_registers regs;
-  Get_mdl_regs(env_.path("PLANE.MD2"), regs);
-  EXPECT_EQ(regs.FSVer, fs_CFS2);
-  EXPECT_EQ(regs.BGL_start, 0x3030 + 52);
-  EXPECT_EQ(regs.BGL_end, 0x3030 + 52 + int32_t(body.size()));
+  ExpectCfs2Model(0x3030 + 52, 0x3030 + 52 + int32_t(body.size()));
 }
 
 }  // namespace
