@@ -10,8 +10,8 @@
 #include "bgl/BGLStr.h"
 #include "config/BGLINI.h"
 #include "config/BGLParam.h"
-#include "config/TextData.h"
 #include "convert/BGLOutp.h"
+#include "convert/BGLScenery.h"
 #include "driver/OutputGuard.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
@@ -52,9 +52,7 @@ constexpr std::string_view MddExtStr = ".MDD";
 constexpr std::string_view TempFilStr = "Temp";
 
 constexpr std::string_view kCommandLetters = "ABCFGLMPRSTXZ";
-// A library holds at most 256 objects, each extracted into its own numbered file; a drawing
-// is split into at most 12 numbered files.
-constexpr int kMaxLibraryFiles = 256;
+// A drawing is split into at most 12 numbered files.
 constexpr int kMaxDxfSplitFiles = 12;
 
 std::string Str(std::string_view s) { return std::string(s); }
@@ -141,25 +139,6 @@ void ClearOutputFlags() {
     *f = false;
 }
 
-// The files that every list file line names (field 10 of the object lines), as the library
-// packer reads them.
-std::vector<std::string> ListedFiles(std::string_view list_path) {
-  std::vector<std::string> files;
-  DataType lines;
-  size_t count = 0;
-  GetTextData(lines, count, list_path);
-  UncondTextData(lines, count);
-  size_t first = FindLineKey(lines, "[BGL_LIBRARY_LIST]", 1);
-  if (first == 0 || first >= count) first = 0;  // no title (or it is the last line): line 1 on
-  LineDataType fields;
-  for (size_t i = first; i < count; ++i) {
-    GetLineData(lines[i], fields);
-    if (!fields[9].empty()) files.push_back(fields[9]);
-  }
-  FreeTextData(lines, count);
-  return files;
-}
-
 bool FSVerWritesDict(uint16_t fs) { return fs == fs_CFS2 || fs == fs_FS80 || fs == fs_FS90; }
 
 // Decides which commands run: prints each requested command's line (or its disabled form),
@@ -198,7 +177,9 @@ class Enabler {
           const std::string bgx = OutputPath(BglExtStr);
           const std::string bll = FExt(run.MdlPath, BllExtStr, true);
           std::vector<Target> t = {{bll, Share::kNone}, ScanLog()};
-          for (int k = 1; k <= kMaxLibraryFiles; ++k) t.push_back({FIndex(bgx, k), Share::kNone});
+          // Each object the library chains together is extracted into its own numbered file.
+          const size_t objects = Library_chain_count(run.MdlPath);
+          for (size_t k = 1; k <= objects; ++k) t.push_back({FIndex(bgx, int(k)), Share::kNone});
           if (Accept(option2_st1, t)) {
             run.BgxFileOutput = true;
             run.BgxPath = bgx;
@@ -348,7 +329,7 @@ class Enabler {
       if (one) {
         // The packer reads every scenery file the list names.
         const std::string bgk = OutputPath(BgkExtStr);
-        if (Accept(optionC_str, {{bgk, Share::kNone}}, ListedFiles(run.MdlPath))) {
+        if (Accept(optionC_str, {{bgk, Share::kNone}}, Library_list_files(run.MdlPath))) {
           run.BgkFileOutput = true;
           run.BgkPath = bgk;
         }

@@ -1,0 +1,86 @@
+// The link of a scenery file's code into an FS2002 model, and the Scenery Assembler run that
+// compiles a source file into a scenery file.
+#include <string>
+#include <vector>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "base/Systems.h"
+#include "bgl/BGLFS80.h"
+#include "bgl/BGLStr.h"
+#include "config/BGLINI.h"
+#include "convert/BGLOutp.h"
+#include "convert/BGLScenery.h"
+#include "ident/BGLVers.h"
+
+namespace zarc {
+
+void OBJECT_MDK_Output() {
+  RunState& run = Run();
+  const mdl_registers& regs = mdl_regs();
+  int32_t start = regs.BGL_start, end = regs.BGL_end;
+  if (!Usable_BGL_range(run.MdlPath, run.MdlPath, start, end)) return;
+  const std::string& out = run.MdkPath;
+  FileErase(out);
+  run.MddPath = FExt(run.MdlPath, MddExtStr, true);
+
+  // The side file the BGL output left gives the model its parameters back; without one the
+  // model has no DICT, BBOX or ISFT section.
+  MDL_DICT_REC dict;
+  New_MDL_DICT_REC(dict);
+  bool side = FExist(run.MddPath);
+  if (side && !MDL_DICT_REC_Exist(run.MddPath, 0)) {
+    WriteLn(run.MddPath + " holds no DICT record.");
+    side = false;
+  }
+  if (side) {
+    Get_MDL_DICT_REC(run.MddPath, dict, 0);
+    Bound_MDL_DICT_REC(dict, run.MddPath, MDL_BASE_Length);
+  }
+  MDL_FILE_HEADER header;
+  New_MDL_FILE_HEADER(header, dict);
+  Put_MDL_FILE_HEADER(out, header, 0);
+  if (side) {
+    Put_MDL_DICT_REC(out, dict, FSize(out));
+    Free_MDL_DICT_REC(dict);
+    MDL_BBOX_REC bbox;
+    New_MDL_BBOX_REC(bbox);
+    Put_MDL_BBOX_REC(out, bbox, FSize(out));
+    MDL_ISFT_REC isft;
+    New_MDL_ISFT_REC(isft);
+    Put_MDL_ISFT_REC(out, isft, FSize(out));
+  }
+  MDL_BGLS_REC bgls;
+  New_MDL_BGLS_REC(bgls, end - start);
+  Put_MDL_BGLS_REC(out, bgls, FSize(out));
+  FileSplit(run.MdlPath, out, start, end - start);
+  Put_VAR32(out, FSize(out) - 8, 4);
+}
+
+void OBJECT_MDM_Output() {
+  RunState& run = Run();
+  run.ScaPath = FExt(run.MdlPath, ScaExtStr, true);
+  const std::string program = mdl_ini().ZarcPath + std::string(SCASMProgStr);
+  if (!CheckPath(program)) return;
+
+  // The assembler writes a fresh work file beside the output, which takes the output's place
+  // only when the assembler reports success and has written something: a failed run never
+  // leaves a half-written scenery file, nor one from an earlier run taken for its result.
+  const std::string work = NewWorkPath(run.MdmPath);
+  std::string source = HostPath(run.ScaPath);
+  if (source.empty()) source = run.ScaPath;
+  const int status = RunProgram(program, {source, work});
+  bool ok = status == 0;
+  if (status > 0) WriteLn(program + " ended with exit status " + IntStr(status) + ".");
+  if (ok && FSize(work) <= 0) {
+    WriteLn(run.MdmPath + " was not written by " + program + ".");
+    ok = false;
+  }
+  if (ok && !ReplaceFile(work, run.MdmPath)) ok = false;
+  if (!ok) {
+    RecordWriteFailure(run.MdmPath);
+    run.exit_status = 1;
+  }
+}
+
+}  // namespace zarc
