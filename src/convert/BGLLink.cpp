@@ -18,7 +18,8 @@ namespace zarc {
 void OBJECT_MDK_Output() {
   RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
-  int32_t start = regs.BGL_start, end = regs.BGL_end;
+  const int32_t start = regs.BGL_start;
+  int32_t end = Scenery_code_end(run.MdlPath, regs.BGL_end);
   if (!Usable_BGL_range(run.MdlPath, run.MdlPath, start, end)) return;
   const std::string& out = run.MdkPath;
   FileErase(out);

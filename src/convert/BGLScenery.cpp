@@ -105,7 +105,7 @@ void Bound_MDL_DICT_REC(MDL_DICT_REC& dict, std::string_view path, int64_t first
   dict.DICT_length = int32_t(n) * DICT_entry_Length;
 }
 
-bool Usable_BGL_range(std::string_view what, std::string_view path, int32_t& start,
+bool Usable_BGL_range(std::string_view what, std::string_view path, int32_t start,
                       int32_t& end) {
   end = std::min(end, FSize(path));
   if (start > 0 && end > start) return true;
@@ -165,6 +165,30 @@ std::string Library_list_text(std::string_view row, std::string_view path) {
   return line + std::string(path);
 }
 
+int32_t Scenery_code_end(std::string_view path, int32_t end) {
+  const int64_t size = FSize(path);
+  FILE_HEADER fh;
+  Get_FILE_HEADER(path, fh);
+  if (fh.FL_object_ptr <= 0 || bgl_raw_object(path)) return end;
+  FE_LATBAND_REL band;
+  Get_FE_LATBAND_REL(path, band, fh.FL_object_ptr);
+  constexpr int64_t kAreaHeader = 12;  // the shortest area header
+  int64_t p = int64_t(fh.FL_object_ptr) + band.band_ofs;
+  int64_t last = -1;
+  // Every area moves the walk forward by at least its header, so the file bounds the loop.
+  while (p >= 0 && p + kAreaHeader <= size) {
+    FE_LARGE_HEADER h;
+    Get_FE_LARGE_HEADER(path, h, int32_t(p));
+    if (h.opcode == 0) break;
+    const int64_t d = h.opcode > 5 ? int64_t(Get_VAR32(path, int32_t(p) + 10)) : h.byte_count;
+    if (d < kAreaHeader) break;
+    if (p + d > size) return end;  // the file ends within this area (or marker block)
+    last = p + d;
+    p = last;
+  }
+  return last > 0 && last < end ? int32_t(last) : end;
+}
+
 size_t Library_chain_count(std::string_view path) {
   const int64_t size = FSize(path);
   FILE_HEADER fh;
@@ -191,7 +215,8 @@ size_t Library_chain_count(std::string_view path) {
 void OBJECT_BGL_Output() {
   RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
-  int32_t start = regs.BGL_start, end = regs.BGL_end;
+  const int32_t start = regs.BGL_start;
+  int32_t end = run.BglFileExtend ? Scenery_code_end(run.MdlPath, regs.BGL_end) : regs.BGL_end;
   if (!Usable_BGL_range(run.MdlPath, run.MdlPath, start, end)) return;
   const std::string& out = run.BglPath;
   const int32_t length = end - start;
@@ -232,7 +257,8 @@ void OBJECT_BGX_Output() {
   for (size_t i = 1; i <= list.size(); ++i) {
     Library_Entry& e = list[i - 1];
     const int64_t from = int64_t(e.FPos) + e.FLH.header_length;
-    int32_t start = int32_t(std::clamp<int64_t>(from, 0, std::numeric_limits<int32_t>::max()));
+    const int32_t start =
+        int32_t(std::clamp<int64_t>(from, 0, std::numeric_limits<int32_t>::max()));
     int32_t end = int32_t(std::clamp<int64_t>(from + e.FLH.bgl_code_length, 0,
                                               std::numeric_limits<int32_t>::max()));
     if (!Usable_BGL_range(run.MdlPath + " " + library_name(uint16_t(i)), run.MdlPath, start,
@@ -261,7 +287,8 @@ void OBJECT_BGK_Output() {
     }
     mdl_registers regs;
     Get_bgx_regs(l.path, regs);
-    int32_t start = regs.BGL_start, end = regs.BGL_end;
+    const int32_t start = regs.BGL_start;
+    int32_t end = regs.BGL_end;
     if (!Usable_BGL_range(l.path, l.path, start, end)) continue;
     const FE_LIBRARY_HEADER h = Header_From_List(l, end - start);
     // Offsets within the library are 32-bit: an object that would pass that is left out.

@@ -14,7 +14,7 @@ inline constexpr std::string_view bgl_library_list_key = "[BGL_LIBRARY_LIST]";
 // The code range [start, end) of a file as identification gave it, cut at the end of the
 // file. False, after a console line naming `what`, when there is no code to copy: a start at
 // or before 0 (a header always stands there) or an end at or before the start.
-bool Usable_BGL_range(std::string_view what, std::string_view path, int32_t& start,
+bool Usable_BGL_range(std::string_view what, std::string_view path, int32_t start,
                       int32_t& end);
 
 inline constexpr std::string_view MddExtStr = ".MDD";
@@ -24,6 +24,11 @@ inline constexpr std::string_view MddExtStr = ".MDD";
 // built from it then agrees with its own layout.
 struct MDL_DICT_REC;
 void Bound_MDL_DICT_REC(MDL_DICT_REC& dict, std::string_view path, int64_t first_entry);
+
+// Where the object code of a scenery file ends: after its last area, when bytes that belong
+// to no area follow it (the Scenery Assembler closes its files with such bytes); else end.
+// A raw object, or a file without areas, keeps end.
+int32_t Scenery_code_end(std::string_view path, int32_t end);
 
 // One object line of a library list file.
 struct Library_list_line {
