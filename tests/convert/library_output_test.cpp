@@ -62,7 +62,7 @@ TEST_F(Extraction, EveryObjectIntoItsOwnRawFileListedWithItsHeader) {
   EXPECT_EQ(lines[0], "[BGL_LIBRARY_LIST]");
   for (size_t i = 0; i < objects.size(); ++i) {
     SCOPED_TRACE(i);
-    const std::string name = "TREE_00" + std::to_string(i + 1) + ".BGL";
+    const std::string name = "TREES_00" + std::to_string(i + 1) + ".BGL";
     EXPECT_EQ(lines[i + 1], ListLine(objects[i], UpperCase(Path(name))));
     const Bytes raw = Read(name);
     ASSERT_EQ(raw.size(), objects[i].code.size() + 4);
@@ -94,12 +94,13 @@ TEST_F(Extraction, LibraryPastTheOld256ObjectsIsExtractedWhole) {
 }
 
 TEST_F(Extraction, NumberedNamesNeverFallOnTheInput) {
-  // TREE_300.BGL numbers its objects TREE_001 ... and the 300th would be the input itself.
+  // Extracted under the name TREE.BGL, the objects of TREE_300.BGL are numbered TREE_001 ...,
+  // and the 300th would be the input itself.
   std::vector<LibraryObject> objects;
   for (uint32_t i = 0; i < 300; ++i) objects.push_back(Object({0x1000 + i, 2, 3, 4}, "T", 8));
   const Bytes lib = SceneryLibrary(objects).bytes;
   Put("TREE_300.BGL", lib);
-  const RunResult r = RunZarc({"/b", Path("TREE_300.BGL")});
+  const RunResult r = RunZarc({"/b", Path("TREE_300.BGL"), Path("TREE.BGL")});
   EXPECT_TRUE(r.has_line(Disabled(option2_st1))) << r.console;
   EXPECT_EQ(Read("TREE_300.BGL").data(), lib.data());
   EXPECT_FALSE(Exists("TREE_001.BGL"));
