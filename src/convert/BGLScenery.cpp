@@ -20,13 +20,13 @@ namespace zarc {
 
 namespace {
 
-constexpr int32_t kRawLengthField = 4;  // the s32 before a raw object's code
 constexpr int32_t mdl_start_CFS2 = 0x3030;
 constexpr int32_t mdl_start_CFS2_converted = 0x5000;
 constexpr int32_t kLibraryIndexLength = 20;
+// The fields of a list line at the least: GUID parts, power, size, scale, type, and the path.
 constexpr size_t kListFields = 9;
 // What a library may hold after its file header and the index terminator.
-constexpr int64_t kLibraryRoom = std::numeric_limits<int32_t>::max() - 168 - 4;  // GUID parts, power, size, scale, type, and the path
+constexpr int64_t kLibraryRoom = std::numeric_limits<int32_t>::max() - 168 - 4;
 
 std::string Hex0x(int32_t v) { return "0x" + Hex(v); }
 
@@ -132,7 +132,8 @@ bool Get_Library_list_file(std::string_view path, std::vector<Library_list_line>
     if (f.empty()) continue;
     if (f.size() < kListFields) {
       if (report)
-        WriteLn(std::string(path) + " line " + IntStr(int32_t(std::min<size_t>(i + 1, 0x7FFFFFFF))) +
+        WriteLn(std::string(path) + " line " +
+                IntStr(int32_t(std::min<size_t>(i + 1, std::numeric_limits<int32_t>::max()))) +
                 " holds fewer than nine fields.");
       continue;
     }
@@ -277,6 +278,7 @@ void OBJECT_BGK_Output() {
   std::vector<Library_list_line> lines;
   Get_Library_list_file(run.MdlPath, lines);
   run.BglFileExtend = true;
+  Free_Library_list();  // the library holds what the list names, and only that
 
   std::vector<Packed> packed;
   int64_t total = 0;
