@@ -1,9 +1,11 @@
 // Benchmarks of identification + scan + log on three large generated models, each against
 // the floor measured in the same run: reading the input file and writing as many bytes as
 // the log holds with plain buffered writes. For each model the last line printed is the
-// ratio of the two times (medians of five repetitions). The DXF drawing of /x (after the
-// scan: every part rebuilt from the input and written) is measured the same way against
-// reading the input and writing as many bytes as the drawing holds.
+// ratio of the two times (medians of five repetitions). The same for `/a`, the scan that
+// writes the Scenery Assembler source as well: its floor reads the input once and writes the
+// bytes of both outputs. The DXF drawing of /x (after the scan: every part rebuilt from the
+// input and written) is measured the same way against reading the input and writing as many
+// bytes as the drawing holds.
 //
 //   zarc_bench [--model=TEXT] [benchmark flags]
 //                                      runs the benchmarks of every model (of those whose
@@ -34,15 +36,17 @@ namespace {
 using zarc::test::LargeModel;
 
 constexpr double kMaxRatio = 3.0;
+constexpr double kMaxSourceRatio = 2.0;  // /a: source and log
 constexpr double kMaxDxfRatio = 2.0;
 
 struct Model {
   std::string name;  // file name, also the benchmark prefix
   uint16_t fsver = 0, dsver = 0;
   LargeModel made;
-  std::string path, log_path, floor_path, dxf_path;
+  std::string path, log_path, floor_path, dxf_path, sca_path, floor2_path;
   uint64_t log_bytes = 0, log_lines = 0;
   uint64_t dxf_bytes = 0, dxf_lines = 0;
+  uint64_t sca_log_bytes = 0, sca_log_lines = 0, sca_bytes = 0, sca_lines = 0;  // of /a
 };
 
 LargeModel Make(const std::string& name) {
@@ -64,8 +68,8 @@ uint64_t HostSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-// The floor: the input read whole, then `bytes` written in lines of the output's mean length.
-void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
+// The input read whole, as every floor begins.
+void ReadInput(const Model& m) {
   int fd = ::open(m.path.c_str(), O_RDONLY);
   if (fd < 0) std::abort();
   size_t size = HostSize(m.path), got = 0;
@@ -77,8 +81,11 @@ void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
   }
   ::close(fd);
   benchmark::DoNotOptimize(input.get());
+}
 
-  std::FILE* out = std::fopen(m.floor_path.c_str(), "wb");
+// `bytes` written to path in lines of the output's mean length, with plain buffered writes.
+void WriteText(const std::string& path, uint64_t bytes, uint64_t lines) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) std::abort();
   size_t line = lines ? size_t(bytes / lines) : 64;
   if (line < 2) line = 2;
@@ -93,7 +100,23 @@ void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
   std::fclose(out);
 }
 
+// The floor of one output: the input read, then as many bytes as the output holds.
+void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
+  ReadInput(m);
+  WriteText(m.floor_path, bytes, lines);
+}
+
+// The floor of /a: the input read once, then the bytes of both its outputs, log and source.
+void SourceFloor(const Model& m) {
+  ReadInput(m);
+  WriteText(m.floor_path, m.sca_log_bytes, m.sca_log_lines);
+  WriteText(m.floor2_path, m.sca_bytes, m.sca_lines);
+}
+
 void Scan(const Model& m) { zarc::harness::IdentifyAndScan(m.path, {}); }
+void ScanWithSource(const Model& m) {
+  zarc::harness::IdentifyAndScan(m.path, {.scenery = false, .source = true});
+}
 
 // The drawing of /x after the scan (the object table it left): every part rebuilt from the
 // input, read afresh, and written.
@@ -156,6 +179,13 @@ bool Prepare(Model& m) {
   Measure(m.dxf_path, m.dxf_bytes, m.dxf_lines);
   if (m.dxf_bytes == 0) {
     std::printf("%s: /x wrote no drawing\n", m.name.c_str());
+    sound = false;
+  }
+  ScanWithSource(m);
+  Measure(m.log_path, m.sca_log_bytes, m.sca_log_lines);
+  Measure(m.sca_path, m.sca_bytes, m.sca_lines);
+  if (m.sca_bytes == 0) {
+    std::printf("%s: /a wrote no source\n", m.name.c_str());
     sound = false;
   }
   return sound;
@@ -223,7 +253,9 @@ int main(int argc, char** argv) {
     m.made = Make(m.name);
     m.path = dir + m.name;
     m.log_path = dir + m.name.substr(0, m.name.find('.')) + ".LOG";
+    m.sca_path = dir + m.name.substr(0, m.name.find('.')) + ".SCA";
     m.floor_path = dir + "FLOOR.TXT";
+    m.floor2_path = dir + "FLOOR2.TXT";
     m.dxf_path = dir + m.name.substr(0, m.name.find('.')) + ".DXF";
     m.made.file.write(m.path);
     m.made.file = {};  // the benchmark reads the file, not this copy
@@ -240,6 +272,15 @@ int main(int argc, char** argv) {
         ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark((m.name + "/floor").c_str(), [&m](benchmark::State& state) {
       for (auto _ : state) Floor(m, m.log_bytes, m.log_lines);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/a").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) ScanWithSource(m);
+      state.counters["sca_bytes"] = double(m.sca_bytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/a_floor").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) SourceFloor(m);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
         ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark((m.name + "/x").c_str(), [&m](benchmark::State& state) {
@@ -269,6 +310,15 @@ int main(int argc, char** argv) {
                 scan > 0 ? double(m.made.records) / scan / 1e6 : 0.0);
     std::printf("%s ratio to the floor: %.2f%s\n", m.name.c_str(), ratio,
                 ratio <= kMaxRatio ? "" : " (above 3)");
+    const double source = reporter.seconds[m.name + "/a"];
+    const double source_floor = reporter.seconds[m.name + "/a_floor"];
+    const double source_ratio = source_floor > 0 ? source / source_floor : 0;
+    std::printf("%s: /a %llu source bytes and %llu log bytes, %.1f ms, floor %.1f ms\n",
+                m.name.c_str(), static_cast<unsigned long long>(m.sca_bytes),
+                static_cast<unsigned long long>(m.sca_log_bytes), source * 1e3,
+                source_floor * 1e3);
+    std::printf("%s /a ratio to the floor: %.2f%s\n", m.name.c_str(), source_ratio,
+                source_ratio <= kMaxSourceRatio ? "" : " (above 2)");
     const double draw = reporter.seconds[m.name + "/x"];
     const double dxf_floor = reporter.seconds[m.name + "/x_floor"];
     const double dxf_ratio = dxf_floor > 0 ? draw / dxf_floor : 0;
@@ -277,7 +327,8 @@ int main(int argc, char** argv) {
     std::printf("%s /x ratio to the floor: %.2f%s\n", m.name.c_str(), dxf_ratio,
                 dxf_ratio <= kMaxDxfRatio ? "" : " (above 2)");
     std::fflush(stdout);
-    met = met && ratio <= kMaxRatio && dxf_ratio <= kMaxDxfRatio;
+    met = met && ratio <= kMaxRatio && source_ratio <= kMaxSourceRatio &&
+          dxf_ratio <= kMaxDxfRatio;
   }
 
   std::error_code ec;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -54,7 +55,80 @@ std::string SCA_Hex(int64_t value, size_t bytes, bool is_signed) {
   return s;
 }
 
-std::string SCA_Real(double x) { return RealStr(std::isfinite(x) ? x : 0.0); }
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// x as RealStr writes it in width and decimals, appended to out. The common case is worked
+// out in integers: x scaled by 10^decimals and rounded to the nearest whole number, which is
+// the nearest text of that many decimals unless the scaled value lies within its rounding
+// error of a half; such values, large ones and many decimals are left to RealStr.
+void AppendReal(std::string& out, double x, int width, int decimals) {
+  if (!std::isfinite(x)) x = 0;
+  if (decimals <= 9) {
+    const double y = x * kPow10[decimals];
+    const double a = std::fabs(y);
+    if (a < 1e15) {
+      const double whole = std::floor(a), frac = a - whole;
+      if (std::fabs(frac - 0.5) > a * 4e-16 + 1e-300) {
+        uint64_t n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+        char buf[40];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        for (int i = 0; i < decimals; ++i) {
+          *--p = char('0' + n % 10);
+          n /= 10;
+        }
+        if (decimals > 0) *--p = '.';
+        do {
+          *--p = char('0' + n % 10);
+          n /= 10;
+        } while (n != 0);
+        // A value that rounds to zero is written without a sign.
+        const bool zero = std::find_if(p, end, [](char c) { return c > '0'; }) == end;
+        if (y < 0 && !zero) *--p = '-';
+        const size_t len = size_t(end - p);
+        if (len < size_t(width)) out.append(size_t(width) - len, ' ');
+        out.append(p, len);
+        return;
+      }
+    }
+  }
+  out += RealStr(x, width, decimals);
+}
+
+void AppendReal(std::string& out, double x) {
+  AppendReal(out, x, FormatWidth(), FormatDecimals());
+}
+
+void AppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// v right-aligned in width characters; wider text is kept whole.
+void AppendIntRight(std::string& out, int64_t v, size_t width) {
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  const size_t len = size_t(end - buf);
+  if (len < width) out.append(width - len, ' ');
+  out.append(buf, len);
+}
+
+// The line being built: one buffer, reused for every line of the list statements.
+std::string& Line() {
+  static std::string line;
+  line.clear();
+  return line;
+}
+
+}  // namespace
+
+std::string SCA_Real(double x) {
+  std::string s;
+  AppendReal(s, x);
+  return s;
+}
 
 namespace {
 
@@ -86,11 +160,6 @@ std::string FillBlank(std::string s, size_t n) {
   return s;
 }
 
-// s right-aligned in n characters; wider text is kept whole.
-void AppendRight(std::string& out, std::string_view s, size_t n) {
-  if (s.size() < n) out.append(n - s.size(), ' ');
-  out.append(s);
-}
 
 std::string Quoted(const char* p, size_t capacity) {
   return "\"" + SCA_Quoted(CharStr(p, capacity)) + "\"";
@@ -475,6 +544,30 @@ double Floating(const Arg& a, const uint8_t* rec) {
   return d;
 }
 
+std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos);
+
+// The text of an argument appended to line; the frequent forms without a string of their own.
+void AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos) {
+  switch (a.form) {
+    case Form::dec: AppendInt(line, Integer(a, rec)); return;
+    case Form::real:
+      AppendReal(line, a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+      return;
+    case Form::target: {
+      const int32_t offset = int32_t(Integer(a, rec));
+      if (offset > 0) {
+        line += bgl_Label(int32_t(uint32_t(pos) + uint32_t(offset)));
+      } else {
+        line += ":[";
+        AppendInt(line, offset);
+        line += ']';
+      }
+      return;
+    }
+    default: line += ArgText(a, rec, pos); return;
+  }
+}
+
 std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos) {
   switch (a.form) {
     case Form::dec: return std::to_string(Integer(a, rec));
@@ -519,26 +612,26 @@ void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, 
   if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
   if (size != s.record_size) return;
   const auto* bytes = static_cast<const uint8_t*>(rec);
-  std::string line;
-  bool blank_after = false, with_args = s.kind == sca_statement::comment;
-  std::vector<std::string> args;
+  std::string& line = Line();
+  bool blank_after = false;
+  size_t printed = 0;
   for (size_t i = 0; i < s.count; ++i) {
-    const Arg& a = s.args[i];
-    if (a.form == Form::blank) {
-      blank_after = true;
-    } else if (a.form == Form::indent) {
-      line += SCA_Indent();
-    } else {
-      args.push_back(ArgText(a, bytes, pos));
-    }
+    const Form form = s.args[i].form;
+    if (form == Form::blank) blank_after = true;
+    if (form == Form::indent) line += SCA_Indent();
+    if (form != Form::blank && form != Form::indent) ++printed;
   }
-  if (s.kind == sca_statement::comment) line.insert(0, ";");
+  if (s.kind == sca_statement::comment) line += ';';
   line += s.keyword;
-  if (with_args || !args.empty()) {
+  if (s.kind == sca_statement::comment || printed > 0) {
     line += "( ";
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (i > 0) line += ' ';
-      line += args[i];
+    bool first = true;
+    for (size_t i = 0; i < s.count; ++i) {
+      const Arg& a = s.args[i];
+      if (a.form == Form::blank || a.form == Form::indent) continue;
+      if (!first) line += ' ';
+      first = false;
+      AppendArg(line, a, bytes, pos);
     }
     line += " )";
   }
@@ -555,24 +648,25 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
   F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
   const size_t width = FormatWidth();
   const size_t n = std::min<size_t>(rec.count, rec.vertex.size());
-  std::string line;
   for (size_t i = 0; i < n; ++i) {
     const auto& v = rec.vertex[i];
-    line.assign(Space(6));
-    AppendRight(line, IntStr(v.x), width);
+    std::string& line = Line();
+    line.append(6, ' ');
+    AppendIntRight(line, v.x, width);
     line += ' ';
-    AppendRight(line, IntStr(v.y), width);
+    AppendIntRight(line, v.y, width);
     line += ' ';
-    AppendRight(line, IntStr(v.z), width);
+    AppendIntRight(line, v.z, width);
     if constexpr (requires { v.nx; }) {
       line += "  ";
-      AppendRight(line, IntStr(v.nx), width);
+      AppendIntRight(line, v.nx, width);
       line += ' ';
-      AppendRight(line, IntStr(v.ny), width);
+      AppendIntRight(line, v.ny, width);
       line += ' ';
-      AppendRight(line, IntStr(v.nz), width);
+      AppendIntRight(line, v.nz, width);
     }
-    line += "  ;" + std::to_string(i);
+    line += "  ;";
+    AppendInt(line, int64_t(i));
     F.WriteLn(line);
   }
   F.WriteLn(" )");
@@ -582,25 +676,35 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
 template <class Rec, class Vertex>
 void PutPolygon(TextFile& F, std::string_view keyword, bool mode, const Rec& rec,
                 std::string_view after_dot, std::string_view between, Vertex vertex) {
-  std::string line(keyword);
+  std::string& line = Line();
+  line += keyword;
   line += "( ";
   if (mode) line += "m ";
-  line += IntStr(rec.nx) + " " + IntStr(rec.ny) + " " + IntStr(rec.nz) + " " +
-          RealText(vertex_normal(rec.dot_ref));
+  AppendInt(line, rec.nx);
+  line += ' ';
+  AppendInt(line, rec.ny);
+  line += ' ';
+  AppendInt(line, rec.nz);
+  line += ' ';
+  AppendReal(line, vertex_normal(rec.dot_ref));
   line += after_dot;
   const size_t n = std::min<size_t>(rec.count, rec.vertices.size());
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) line += between;
-    line += vertex(rec.vertices[i]);
+    vertex(line, rec.vertices[i]);
   }
   line += " )";
   F.WriteLn(line);
 }
 
-std::string TexVertex(const vertic_rec& v) {
-  return IntStr(v.p) + " " + IntStr(v.tx) + " " + IntStr(v.tz);
+void TexVertex(std::string& line, const vertic_rec& v) {
+  AppendInt(line, v.p);
+  line += ' ';
+  AppendInt(line, v.tx);
+  line += ' ';
+  AppendInt(line, v.tz);
 }
-std::string IndexVertex(s16 v) { return IntStr(v); }
+void IndexVertex(std::string& line, s16 v) { AppendInt(line, v); }
 
 }  // namespace
 
@@ -724,14 +828,20 @@ void Put_SCA_Interpolation_Table(TextFile& F, const Interpolation_Table& table) 
 void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
   F.WriteLn("VertexList( 0");
   const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
-  std::string line;
+  const int width = FormatWidth(), decimals = FormatDecimals();
   for (size_t i = 0; i < n; ++i) {
     const vertex_rec& v = list.vertex_list[i];
-    line.assign(Space(6));
-    line += RealText(v.x) + " " + RealText(v.y) + " " + RealText(v.z) + "  ";
-    line += RealText(v.nx) + " " + RealText(v.ny) + " " + RealText(v.nz) + "  ";
-    line += RealText(v.tu) + " " + RealText(v.tv) + Space(4) + ";" + std::to_string(i) + "  PH" +
-            IntStr(Phase(v.x, v.y, v.z));
+    std::string& line = Line();
+    line.append(6, ' ');
+    const float values[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv};
+    for (size_t k = 0; k < 8; ++k) {
+      if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
+      AppendReal(line, values[k], width, decimals);
+    }
+    line += "    ;";
+    AppendInt(line, int64_t(i));
+    line += "  PH";
+    AppendInt(line, Phase(v.x, v.y, v.z));
     F.WriteLn(line);
   }
   F.WriteLn(Space(6) + " )");
@@ -742,13 +852,18 @@ void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.material_list.size());
   for (size_t i = 0; i < n; ++i) {
     const material_rec& m = list.material_list[i];
-    const auto group = [](float a, float b, float c, float d) {
-      return RealText(a) + " " + RealText(b) + " " + RealText(c) + " " + RealText(d) + "  ";
-    };
-    F.WriteLn(Space(6) + group(m.diffuse_r, m.diffuse_g, m.diffuse_b, m.diffuse_a) +
-              group(m.ambient_r, m.ambient_g, m.ambient_b, m.ambient_a) +
-              group(m.specular_r, m.specular_g, m.specular_b, m.specular_a) +
-              group(m.emissive_r, m.emissive_g, m.emissive_b, m.emissive_a) + RealText(m.power));
+    const float values[17] = {m.diffuse_r,  m.diffuse_g,  m.diffuse_b,  m.diffuse_a,
+                              m.ambient_r,  m.ambient_g,  m.ambient_b,  m.ambient_a,
+                              m.specular_r, m.specular_g, m.specular_b, m.specular_a,
+                              m.emissive_r, m.emissive_g, m.emissive_b, m.emissive_a,
+                              m.power};
+    std::string& line = Line();
+    line.append(6, ' ');
+    for (size_t k = 0; k < 17; ++k) {
+      if (k > 0) line.append(k % 4 == 0 ? 2 : 1, ' ');
+      AppendReal(line, values[k]);
+    }
+    F.WriteLn(line);
   }
   F.WriteLn(Space(6) + " )");
 }
@@ -769,21 +884,41 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
   F.WriteLn("DrawTriList( " + IntStr(list.vertex_start));
   const size_t held = std::min<size_t>(vertices.count, vertices.vertex_list.size());
   // The octant of a corner; 0 for a corner outside the current vertex list.
-  const auto phase = [&](uint16_t p) {
+  const auto phase = [&](std::string& line, uint16_t p) {
     const size_t k = size_t(list.vertex_start) + p;
-    if (k >= held) return std::string("PH0");
+    line += "PH";
+    if (k >= held) {
+      line += '0';
+      return;
+    }
     const vertex_rec& v = vertices.vertex_list[k];
-    return "PH" + IntStr(Phase(v.x, v.y, v.z));
+    AppendInt(line, Phase(v.x, v.y, v.z));
   };
   const size_t n = std::min<size_t>(list.index_count / 3, list.indexes.size());
   const int32_t start = list.vertex_start;
   for (size_t i = 0; i < n; ++i) {
     const index& t = list.indexes[i];
-    std::string line = Space(6) + IntStr(t.p1) + " " + IntStr(t.p2) + " " + IntStr(t.p3) +
-                       Space(4) + ";";
-    if (start > 0)
-      line += IntStr(start + t.p1) + " " + IntStr(start + t.p2) + " " + IntStr(start + t.p3);
-    line += Space(4) + phase(t.p1) + " " + phase(t.p2) + " " + phase(t.p3);
+    std::string& line = Line();
+    line.append(6, ' ');
+    AppendInt(line, t.p1);
+    line += ' ';
+    AppendInt(line, t.p2);
+    line += ' ';
+    AppendInt(line, t.p3);
+    line += "    ;";
+    if (start > 0) {
+      AppendInt(line, start + t.p1);
+      line += ' ';
+      AppendInt(line, start + t.p2);
+      line += ' ';
+      AppendInt(line, start + t.p3);
+    }
+    line += "    ";
+    phase(line, t.p1);
+    line += ' ';
+    phase(line, t.p2);
+    line += ' ';
+    phase(line, t.p3);
     F.WriteLn(line);
   }
   F.WriteLn(Space(6) + " )");
@@ -792,8 +927,14 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
 void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
   F.WriteLn("DrawLineList( " + IntStr(list.vertex_start));
   const size_t n = std::min<size_t>(list.index_count / 2, list.lindexes.size());
-  for (size_t i = 0; i < n; ++i)
-    F.WriteLn(Space(6) + IntStr(list.lindexes[i].P1) + " " + IntStr(list.lindexes[i].P2));
+  for (size_t i = 0; i < n; ++i) {
+    std::string& line = Line();
+    line.append(6, ' ');
+    AppendInt(line, list.lindexes[i].P1);
+    line += ' ';
+    AppendInt(line, list.lindexes[i].P2);
+    F.WriteLn(line);
+  }
   F.WriteLn(Space(6) + " )");
 }
 

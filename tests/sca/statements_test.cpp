@@ -28,6 +28,39 @@ TEST_F(Statements, HexFieldsKeepTheirBitsInTheFieldsWidth) {
   for (const Case& c : cases) EXPECT_EQ(SCA_Hex(c.value, c.bytes, c.is_signed), c.text) << c.value;
 }
 
+// Reals are formatted in integers where that gives the nearest text; the result is that of
+// the program's real format for every width and number of decimals.
+TEST_F(Statements, RealsAsTheProgramsFormatWritesThem) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values = {0,      -0.0,     0.5,     -0.5,   1.005,  2.5,     -2.5,
+                                0.125,  -0.125,   0.0049,  -0.0049, 1e14,  -1e15,   1e300,
+                                199.9f, 200.9f,   0.1f,    -0.3f,  1.0 / 3, 65536.0 / 3};
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t r = next();
+    switch (i % 4) {
+      case 0: values.push_back(double(float(int64_t(r % 2000001) - 1000000) / 1024.0f)); break;
+      case 1: values.push_back(double(int64_t(r % 20001) - 10000) / 10000.0); break;
+      case 2: values.push_back(double(int64_t(r % 200001) - 100000) / 8.0); break;
+      default: {
+        double d;
+        uint64_t bits = (r & 0x800FFFFFFFFFFFFFull) | (uint64_t(1000 + r % 60) << 52);
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+      }
+    }
+  }
+  for (auto [width, decimals] : {std::pair{8, 2}, {10, 4}, {0, 0}, {6, 1}, {12, 6}, {3, 9}}) {
+    Format(uint8_t(width), uint8_t(decimals));
+    for (double v : values) ASSERT_EQ(SCA_Real(v), RealStr(v, width, decimals)) << v;
+  }
+}
+
 TEST_F(Statements, BranchTargetsLabelsIndentAndVersions) {
   EXPECT_EQ(SCA_Label(0x1000, 12), ":L00100C");
   EXPECT_EQ(SCA_Label(0x1000, -24), ":[-24]");  // no blanks inside, as the assembler reads it
