@@ -18,7 +18,7 @@ using test::Bytes;
 using test::RunResult;
 using test::ZarcEnv;
 
-constexpr std::string_view kCommands = "abcflmprstxz";
+constexpr std::string_view kCommands = "abcfglmprstxz";
 
 // The model files that SOURCES.tsv lists.
 std::vector<std::string> StockModelFiles() {
