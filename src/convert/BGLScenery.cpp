@@ -162,6 +162,9 @@ std::vector<std::string> Library_list_files(std::string_view path) {
 
 std::string Library_list_text(std::string_view row, std::string_view path) {
   std::string line(row);
+  // A title holding a line end or an end-of-file character would break the list when read.
+  for (char& c : line)
+    if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
   if (line.empty() || line.back() != ' ') line += ' ';
   return line + std::string(path);
 }
@@ -283,27 +286,29 @@ void OBJECT_BGK_Output() {
   std::vector<Packed> packed;
   int64_t total = 0;
   for (const Library_list_line& l : lines) {
+    // What the list holds is shown with its control characters made harmless.
+    const std::string shown = SClean(l.path);
     if (!FExist(l.path)) {
-      WriteLn(l.path + " not found.");
+      WriteLn(shown + " not found.");
       continue;
     }
     mdl_registers regs;
     Get_bgx_regs(l.path, regs);
     const int32_t start = regs.BGL_start;
     int32_t end = regs.BGL_end;
-    if (!Usable_BGL_range(l.path, l.path, start, end)) continue;
+    if (!Usable_BGL_range(shown, l.path, start, end)) continue;
     const FE_LIBRARY_HEADER h = Header_From_List(l, end - start);
     // Offsets within the library are 32-bit: an object that would pass that is left out.
     const int64_t grows = kLibraryIndexLength + int64_t(h.header_length) + h.bgl_code_length;
     if (total + grows > kLibraryRoom || !Get_Library_list(l.path, h, 0)) {
-      WriteLn(l.path + " does not fit the library.");
+      WriteLn(shown + " does not fit the library.");
       continue;
     }
     total += grows;
     const uint16_t i = Library_index();
     if (Library_idS(i, 1) == "00000000") New_Library_guid(i);
     packed.push_back({l.path, start});
-    WriteLn("add " + l.title + "...");
+    WriteLn("add " + SClean(l.title) + "...");
   }
   if (packed.empty()) {
     WriteLn(run.MdlPath + " names no scenery file to pack.");

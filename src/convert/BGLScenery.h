@@ -46,7 +46,8 @@ bool Get_Library_list_file(std::string_view path, std::vector<Library_list_line>
                            bool report = true);
 // The raw scenery files that a list file names, as the packer reads them.
 std::vector<std::string> Library_list_files(std::string_view path);
-// A list line: the table row of the object followed, after at least one blank, by the path.
+// A list line: the table row of the object followed, after at least one blank, by the path;
+// line ends and end-of-file characters of the row (a title may hold them) become blanks.
 std::string Library_list_text(std::string_view row, std::string_view path);
 
 // The number of library objects whose headers follow one another from the first index

@@ -169,6 +169,12 @@ TEST_F(ListFile, TitlesWithBlanksReadBackWhole) {
             (std::vector<std::string>{"/A/OAK.BGL", "/A/BIG.BGL", "/A/NONE.BGL"}));
 }
 
+TEST_F(ListFile, TitleWithLineEndsStaysOnItsLine) {
+  const std::string line = Library_list_text("1 2 3 4 5 6 7 8 TWO\r\nLINES\x1A  ", "P.BGL");
+  EXPECT_EQ(line, "1 2 3 4 5 6 7 8 TWO  LINES   P.BGL");
+  EXPECT_EQ(Library_list_text("1 2 3 4 5 6 7 8 FULL", "P.BGL"), "1 2 3 4 5 6 7 8 FULL P.BGL");
+}
+
 TEST_F(ListFile, WithoutItsTitleLineTheObjectsStartAtLineOne) {
   env.dir().write_text("L.BLL", "1 2 3 4 5 6 7 8 T P1\n1 2 3 4 5 6 7 8 T P2\n");
   std::vector<Library_list_line> lines;
@@ -257,12 +263,15 @@ TEST_F(Packing, MissingFilesAndShortLinesAreReportedAndLeftOut) {
   env.dir().write_text("L.BLL", "[BGL_LIBRARY_LIST]\n"
                                 "1 2 3 4 5 6 7 8 GONE " + Path("GONE.BGL") + "\n" +
                                 "1 2 3 4 5 6 7 " + Path("A.BGL") + "\n" +
-                                "00000000 2 3 4 5 6 7 8 AB " + Path("A.BGL") + "\n");
+                                "00000000 2 3 4 5 6 7 8 AB " + Path("A.BGL") + "\n" +
+                                "1 2 3 4 5 6 7 8 \x1b[2J \x1b]0;X\x07.BGL\n");
   const RunResult r = RunZarc({"/p", Path("L.BLL")});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(r.has_line(Path("GONE.BGL") + " not found.")) << r.console;
   EXPECT_TRUE(r.has_line(UpperCase(Path("L.BLL")) + " line 3 holds fewer than nine fields."));
   EXPECT_TRUE(r.has_line("add AB..."));
+  // Control characters of the list never reach the console as they stand.
+  EXPECT_TRUE(r.has_line(".]0;X..BGL not found.")) << r.console;
   const Bytes out = Read("L.BGK");
   ASSERT_EQ(out.size(), 168u + 20 + 4 + 43 + 10);
   // A GUID whose first part is zero is made from the title.
