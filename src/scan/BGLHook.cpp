@@ -86,24 +86,13 @@ void Enter_Range(Scan& s, JUMP_regs& list, int32_t length, int32_t extend) {
   if (Get_JUMP_regs(list, s.record, s.table_end)) Ext_JUMP_regs(list, extend);
 }
 
-// The texture list at texture_list_pos of the scanned file and its reflective copy; false
-// when no texture list has been met.
-bool Texture_Lists(const Scan& s, BGL_TEXTURE_LIST& list, BGL_TEXTURE_LIST& copy) {
-  if (s.texture_list_pos <= 0) return false;
-  Get_BGL_TEXTURE_LIST(s.path, list, s.texture_list_pos);
-  Ref_BGL_TEXTURE_LIST(list, copy);
-  return true;
-}
-
-// MDR: a material's texture is renumbered to its place in the extended list.
+// MDR: a material's texture is renumbered to its place in the extended list met last.
 void MDR_Renumber(Scan& s) {
   BGL_SET_MATERIAL rec;
   Get_BGL_SET_MATERIAL(s.path, rec, s.record);
-  BGL_TEXTURE_LIST list, copy;
-  if (rec.texture_index < 0 || !Texture_Lists(s, list, copy)) return;
-  const u16 index = BGL_TEXTURE_LIST_Reflective_Index(list, copy, u16(rec.texture_index + 1));
-  Free_BGL_TEXTURE_LIST(list);
-  Free_BGL_TEXTURE_LIST(copy);
+  if (rec.texture_index < 0 || s.texture_list_pos <= 0) return;
+  const u16 index = BGL_TEXTURE_LIST_Reflective_Index(s.texture_list, s.reflective_list,
+                                                      u16(rec.texture_index + 1));
   // A selection outside the list stays as it was.
   if (index == 0) return;
   rec.texture_index = s16(index - 1);
@@ -236,7 +225,13 @@ void Hook_TEXTURE_LIST(Scan& s) {
     Free_BGL_TEXTURE_LIST(list);
     Free_BGL_TEXTURE_LIST(copy);
   }
-  if (Run().MdrFileWrite) s.texture_list_pos = s.record;
+  if (!Run().MdrFileWrite) return;
+  s.texture_list_pos = s.record;
+  // The selections that follow are renumbered over this list and its extended copy.
+  if (MDR_Relocate()) {
+    Get_BGL_TEXTURE_LIST(s.path, s.texture_list, s.record);
+    Ref_BGL_TEXTURE_LIST(s.texture_list, s.reflective_list);
+  }
 }
 
 void Hook_SET_MATERIAL(Scan& s) {

@@ -43,6 +43,8 @@ struct BOF_scan_state {
   uint16_t xRL_index = 0, xFAx_index = 0;
   uint16_t xRL_count = 0, xFAx_count = 0, xRES_count = 0;
   int32_t table_end = 0, texture_list_pos = 0, anim_table_pos = 0, fs9_start = 0;
+  // MDR second scan: the texture list at texture_list_pos and its copy with the companions.
+  BGL_TEXTURE_LIST texture_list, reflective_list;
   LABEL_regs call_labels, jump_labels, library_labels, area_labels;
   LabelSet labels_written;  // the positions whose label line the source has
   LabelSet labels_named;    // forward targets, which the statements name as labels
