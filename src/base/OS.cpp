@@ -86,6 +86,39 @@ void SetProgramDir(std::string dir) {
   ProgramDirOverride() = std::move(dir);
 }
 
+// ---- User configuration ------------------------------------------------------------------------
+
+namespace {
+struct UserConfig {
+  bool replaced = false;
+  std::string dir;
+};
+UserConfig& UserConfigSlot() {
+  static UserConfig slot;
+  return slot;
+}
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+}  // namespace
+
+std::string UserConfigDir() {
+  const UserConfig& slot = UserConfigSlot();
+  if (slot.replaced) return slot.dir;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return WithSlash(xdg) + "zarc/";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return WithSlash(home) + ".config/zarc/";
+  return {};
+}
+
+void SetUserConfigDir(std::string dir) {
+  UserConfigSlot() = {true, WithSlash(std::move(dir))};
+}
+
+void ResetUserConfigDir() { UserConfigSlot() = {}; }
+
 // ---- Work files and pending outputs (state) -----------------------------------------------
 
 namespace {

@@ -48,6 +48,15 @@ const std::function<void(unsigned ms)>& PauseHook();
 std::string ProgramDir();
 void SetProgramDir(std::string dir);  // empty restores the executable's directory
 
+// ---- User configuration --------------------------------------------------------------------
+// The directory of the user's own settings, ending in "/": "$XDG_CONFIG_HOME/zarc/", or
+// "$HOME/.config/zarc/" when XDG_CONFIG_HOME is unset, empty or not absolute; empty when
+// neither gives one. SetUserConfigDir replaces it (an empty text: none); ResetUserConfigDir
+// goes back to the environment.
+std::string UserConfigDir();
+void SetUserConfigDir(std::string dir);
+void ResetUserConfigDir();
+
 // ---- Paths -----------------------------------------------------------------------------
 // How a program path maps to the host. "\\" becomes "/"; then each component is looked up in
 // its directory: the exact name, else the one entry equal to it but for case. When reading

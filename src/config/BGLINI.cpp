@@ -172,8 +172,11 @@ void Normalise_mdl_ini(mdl_ini_rec& rec) {
 
 bool Start_BGLINI() {
   RunState& run = Run();
-  const std::string dir = ProgramDir();
-  run.IniPath = dir + std::string(IniFilStr) + std::string(IniExtStr);
+  // The user's own settings come first, so that an installed program can be set up without
+  // writing beside it; then those beside the program.
+  const std::string name = std::string(IniFilStr) + std::string(IniExtStr);
+  const std::string user = UserConfigDir();
+  run.IniPath = !user.empty() && FExist(user + name) ? user + name : ProgramDir() + name;
   if (!CheckPath(run.IniPath)) return false;
   Read_mdl_ini(run.IniPath, mdl_ini());
   Normalise_mdl_ini(mdl_ini());

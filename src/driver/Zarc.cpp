@@ -93,6 +93,29 @@ void WriteUsage() {
   WriteLn(examples_str);
 }
 
+// The options that go beyond the usage text, for --help.
+constexpr std::string_view kMoreOptions[] = {
+    "Options, before the command:",
+    "         --no-pause      skip the three-second pause before the work (for scripts)",
+    "         --version       print the version line and exit",
+    "         --help, -h, /?  print this text and exit",
+    "",
+    "Settings: ZARC.INI in $XDG_CONFIG_HOME/zarc/ (default ~/.config/zarc/), else beside",
+    "          the program. The manual: man zarc.",
+};
+
+void WriteBanner() { WriteLn(Str(program_version_str) + Space(2) + Str(copyright_str)); }
+
+void WriteHelp() {
+  WriteBanner();
+  WriteUsage();
+  WriteLn();
+  WriteLn("Command beyond the usage text:");
+  WriteLn(Space(9) + Str(optionG_str));
+  WriteLn();
+  for (std::string_view line : kMoreOptions) WriteLn(line);
+}
+
 void WriteFound(std::string_view what, int32_t value) {
   WriteLn(Str(what) + Str(bgl_found_at_str) + Hex(value));
 }
@@ -600,7 +623,7 @@ bool MainSequence(const std::vector<std::string>& params) {
   Enabler enabler(guard);
   if (!enabler.Decide()) return false;
 
-  Delay(3000);
+  if (!cmd.NoPause) Delay(3000);
 
   run.Md8FileWrite = run.MdtFileWrite = run.MdrFileWrite = false;
   GetMem_JUMP_regs(FS9_jump());
@@ -615,8 +638,29 @@ bool MainSequence(const std::vector<std::string>& params) {
 
 }  // namespace
 
-int ZarcRun(const std::vector<std::string>& params) {
+int ZarcRun(const std::vector<std::string>& all_params) {
   Reset_Run();
+  // Options for scripts and for the curious come before the command.
+  std::vector<std::string> params = all_params;
+  while (!params.empty() && params[0] == "--no-pause") {
+    Cmd().NoPause = true;
+    params.erase(params.begin());
+  }
+  if (!params.empty()) {
+    const std::string& first = params[0];
+    if (first == "--help" || first == "-h" || first == "/?") {
+      WriteHelp();
+      return 0;
+    }
+    if (first == "--version") {
+      WriteBanner();
+      return 0;
+    }
+    if (first.rfind("--", 0) == 0) {
+      WriteLn("Unknown option " + first + ": zarc --help lists the options.");
+      return 1;
+    }
+  }
   // Every output of the run is written to a work file and renamed over its path when the
   // step that wrote it has finished.
   RouteOutputs(true);
@@ -625,7 +669,7 @@ int ZarcRun(const std::vector<std::string>& params) {
   Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
          static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Decimals, 255)));
 
-  WriteLn(Str(program_version_str) + Space(2) + Str(copyright_str));
+  WriteBanner();
   if (params.empty()) {
     WriteUsage();
     return Finish(true);

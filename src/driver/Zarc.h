@@ -33,6 +33,7 @@ struct CommandLine {
   std::string OptionS;   // parameter 1, upper case
   std::string OutPath;   // parameter 3, upper case, when exactly one command was given
   std::string Operator;  // parameter 4, upper case
+  bool NoPause = false;  // --no-pause came before the command: no three-second pause
 };
 CommandLine& Cmd();
 void Reset_Zarc();
@@ -47,9 +48,11 @@ void Reset_Run();
 void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count);
 
 // Runs the program once with the command-line parameters (without the program name) and
-// returns the exit status: 0 after the usage text and after a normal run; 1 when a required
-// file is missing or an output could not be written. The console, the pause and the program
-// directory come from the platform layer (base/OS.h), where a caller may replace them.
+// returns the exit status: 0 after the usage text, --help, --version and a normal run; 1 when
+// a required file is missing, an output could not be written or an option is unknown.
+// "--no-pause" before the command skips the three-second pause. The console, the pause and
+// the program directory come from the platform layer (base/OS.h), where a caller may replace
+// them.
 int ZarcRun(const std::vector<std::string>& params);
 
 }  // namespace zarc

@@ -20,8 +20,14 @@ using test::TempDir;
 // Reads the text as an INI file with the program directory set to the temp dir.
 class IniTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetProgramDir(dir_.path()); }
-  void TearDown() override { SetProgramDir(""); }
+  void SetUp() override {
+    SetProgramDir(dir_.path());
+    SetUserConfigDir("");  // never the settings of the user running the tests
+  }
+  void TearDown() override {
+    SetProgramDir("");
+    ResetUserConfigDir();
+  }
 
   mdl_ini_rec Read(std::string_view text, bool normalise = true) {
     mdl_ini_rec rec;

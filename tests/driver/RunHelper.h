@@ -17,6 +17,8 @@
 #include "builder/Builder.h"
 #include "driver/Zarc.h"
 
+extern char** environ;
+
 namespace zarc::test {
 
 struct RunResult {
@@ -31,6 +33,21 @@ struct RunResult {
     return false;
   }
 };
+
+// The environment of this process, with the user's settings directory pointed at a folder
+// that does not exist, for the program started as a process.
+inline char** NoUserConfig() {
+  static std::vector<std::string> vars;
+  static std::vector<char*> env;
+  if (env.empty()) {
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) vars.emplace_back(*e);
+    vars.emplace_back("XDG_CONFIG_HOME=/nonexistent/zarc-tests");
+    for (std::string& v : vars) env.push_back(v.data());
+    env.push_back(nullptr);
+  }
+  return env.data();
+}
 
 // The run state left by the last run (a test body cannot call Run(): gtest has its own).
 inline RunState& State() { return zarc::Run(); }
@@ -63,12 +80,15 @@ class ZarcEnv {
 
   // Called at every pause of a run (after the decisions, before the work).
   std::function<void()> on_pause;
+  // The user's settings directory of the runs (empty: the user has none).
+  std::string user_config_;
 
   RunResult Run(const std::vector<std::string>& params) const {
     RunResult r;
     CaptureConsole console;
     SetConsole(&console);
     SetProgramDir(dir_.path());
+    SetUserConfigDir(user_config_);  // none unless a test gives one
     SetPauseHook([&](unsigned ms) {
       r.pauses.push_back(ms);
       if (on_pause) on_pause();
@@ -76,6 +96,7 @@ class ZarcEnv {
     r.status = ZarcRun(params);
     SetPauseHook(nullptr);
     SetProgramDir("");
+    ResetUserConfigDir();
     SetConsole(nullptr);
     r.console = console.Text();
     return r;

@@ -3,8 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/Systems.h"
 #include "bgl/BGLStr.h"
+#include "config/BGLINI.h"
 #include "builder/Samples.h"
 #include "driver/RunHelper.h"
 
@@ -59,6 +63,96 @@ TEST(DriverStart, UsageText) {
   EXPECT_EQ(r.lines(), want);
   EXPECT_EQ(want.size(), 27u);  // the banner and 26 lines
   EXPECT_EQ(test::Banner(), "ZARC Version Beta117  Copyright (c) the ZARC authors");
+}
+
+// --help, -h and /? print the usage text and the options beyond it; --version the banner.
+// Neither needs the settings.
+TEST(DriverStart, HelpAndVersion) {
+  ZarcEnv env;
+  const std::vector<std::string> usage = env.Run({}).lines();
+  env.remove("ZARC.INI");
+  for (const char* help : {"--help", "-h", "/?"}) {
+    const RunResult r = env.Run({help});
+    EXPECT_EQ(r.status, 0) << help;
+    const auto lines = r.lines();
+    ASSERT_GT(lines.size(), usage.size()) << help;
+    EXPECT_TRUE(std::equal(usage.begin(), usage.end(), lines.begin())) << help << r.console;
+    EXPECT_EQ(lines[usage.size()], "");
+    EXPECT_NE(r.console.find("--no-pause"), std::string::npos);
+    EXPECT_TRUE(r.has_line(std::string(9, ' ') + std::string(optionG_str)));
+    EXPECT_NE(r.console.find("--version"), std::string::npos);
+    EXPECT_NE(r.console.find("~/.config/zarc/"), std::string::npos);
+    EXPECT_TRUE(r.pauses.empty());
+  }
+  RunResult r = env.Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), std::vector<std::string>{test::Banner()});
+  r = env.Run({"--no-pause", "--version"});
+  EXPECT_EQ(r.lines(), std::vector<std::string>{test::Banner()});
+  // An option the program does not know is said so, and nothing runs.
+  r = env.Run({"--no-pasue", "/a", env.path("X.MDL")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines(), std::vector<std::string>{
+                           "Unknown option --no-pasue: zarc --help lists the options."});
+}
+
+// --no-pause before the command skips the pause and changes nothing else.
+TEST(DriverStart, NoPause) {
+  ZarcEnv env;
+  env.dir().write("X.MDL", Model());
+  const RunResult paused = env.Run({"/a", env.path("X.MDL")});
+  EXPECT_EQ(paused.pauses, std::vector<unsigned>{3000});
+  const std::string sca = test::ReadFileText(env.path("X.SCA"));
+  const RunResult r = env.Run({"--no-pause", "/a", env.path("X.MDL")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(r.pauses.empty());
+  EXPECT_EQ(r.console, paused.console);
+  EXPECT_EQ(test::ReadFileText(env.path("X.SCA")), sca);
+  // Alone it is no parameter: the usage text.
+  EXPECT_EQ(env.Run({"--no-pause"}).lines(), env.Run({}).lines());
+}
+
+// The user's own ZARC.INI comes before the one beside the program.
+TEST(DriverStart, UserSettingsComeFirst) {
+  ZarcEnv env;
+  test::TempDir home;
+  env.user_config_ = home.path() + "zarc";
+  env.dir().write("X.MDL", Model());
+  // None there: the settings beside the program.
+  RunResult r = env.Run({"/a", env.path("X.MDL")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(test::State().IniPath, env.path("ZARC.INI"));
+  ASSERT_EQ(::mkdir((home.path() + "zarc").c_str(), 0755), 0);
+  home.write_text("zarc/zarc.ini", "WIDTH=12\nDECIMALS=2\n");  // any case of the name
+  r = env.Run({"/a", env.path("X.MDL")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(test::State().IniPath, home.path() + "zarc/ZARC.INI");
+  EXPECT_EQ(mdl_ini().Width, 12);
+  // Its empty ZARCPATH names the program's directory, where DictGUID.TXT lies.
+  EXPECT_EQ(test::State().TxtPath, env.path("") + "DictGUID.TXT");
+  env.remove("ZARC.INI");
+  EXPECT_EQ(env.Run({"/a", env.path("X.MDL")}).status, 0);
+}
+
+TEST(UserConfigDir, FromTheEnvironment) {
+  const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string keep_xdg = old_xdg ? old_xdg : "", keep_home = old_home ? old_home : "";
+  ResetUserConfigDir();
+  ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  ::setenv("HOME", "/home/pilot", 1);
+  EXPECT_EQ(UserConfigDir(), "/x/config/zarc/");
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_EQ(UserConfigDir(), "/home/pilot/.config/zarc/");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(UserConfigDir(), "/home/pilot/.config/zarc/");
+  ::unsetenv("HOME");
+  EXPECT_EQ(UserConfigDir(), "");
+  SetUserConfigDir("/given");
+  EXPECT_EQ(UserConfigDir(), "/given/");
+  ResetUserConfigDir();
+  if (old_xdg) ::setenv("XDG_CONFIG_HOME", keep_xdg.c_str(), 1);
+  if (old_home) ::setenv("HOME", keep_home.c_str(), 1);
 }
 
 TEST(DriverStart, MissingIniPrintsOnlyItsPath) {

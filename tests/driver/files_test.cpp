@@ -20,7 +20,6 @@
 #include "builder/Samples.h"
 #include "driver/RunHelper.h"
 
-extern char** environ;
 
 namespace zarc {
 namespace {
@@ -218,7 +217,8 @@ TEST_P(Interrupted, RemovesItsWorkFilesAndLeavesEarlierFiles) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, ZARC_BINARY, &actions, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, ZARC_BINARY, &actions, nullptr, argv.data(), test::NoUserConfig()),
+            0);
   posix_spawn_file_actions_destroy(&actions);
   // Wait until the copy exists as a work file (the run is then in its pause).
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

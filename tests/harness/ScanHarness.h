@@ -43,6 +43,7 @@ inline void SetUpProcess(const std::string& data_dir) {
   SetConsole(&console);
   SetPauseHook([](unsigned) {});
   SetProgramDir(data_dir);
+  SetUserConfigDir("");  // the shipped settings, never those of the user running it
   Reset_Run();
   if (Start_BGLINI()) {
     Get_DICT_data(mdl_ini().ZarcPath + std::string(DictFilStr) + std::string(TxtExtStr),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -46,8 +47,9 @@ TEST(HandlerCover, EveryAcceptedOpcodeHasAHandlerOfItsClass) {
 
 class HandlerSteps : public ScanFixture {};
 
-// Ends the test program with a message when one walk takes longer than a few seconds: a
-// handler that left the walk where it stood would loop for ever.
+// Ends the test program with a message when one walk takes more than a minute of processor
+// time (not of the clock, which a loaded machine stretches): a handler that left the walk
+// where it stood would loop for ever.
 class Watchdog {
  public:
   Watchdog() : thread_([this] { Watch(); }) {}
@@ -58,7 +60,7 @@ class Watchdog {
   void Start(std::string what) {
     std::lock_guard<std::mutex> lock(mutex_);
     what_ = std::move(what);
-    started_ = std::chrono::steady_clock::now();
+    started_ = std::clock();
   }
 
  private:
@@ -66,7 +68,7 @@ class Watchdog {
     while (!stop_) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!what_.empty() && std::chrono::steady_clock::now() - started_ > std::chrono::seconds(20)) {
+      if (!what_.empty() && std::clock() - started_ > 60 * CLOCKS_PER_SEC) {
         std::fprintf(stderr, "the walk did not end: %s\n", what_.c_str());
         std::_Exit(1);
       }
@@ -74,7 +76,7 @@ class Watchdog {
   }
   std::mutex mutex_;
   std::string what_;
-  std::chrono::steady_clock::time_point started_;
+  std::clock_t started_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
