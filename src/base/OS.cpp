@@ -897,14 +897,16 @@ std::string CreateWorkFile(std::string_view beside) {
   for (int tries = 0; tries < 1000; ++tries) {
     name = dir + ".zarc-" + std::to_string(::getpid()) + "-" + std::to_string(++WorkSequence()) +
            ".tmp";
+    // Known before it exists, so that a signal arriving meanwhile removes it too.
+    AddWorkFile(name);
     int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       sys::close(fd);
       break;
     }
     if (errno != EEXIST) break;  // the directory cannot take it: writes to it fail and say so
+    DropWorkFile(name);          // another process's file: never ours to remove
   }
-  AddWorkFile(name);
   return name;
 }
 
