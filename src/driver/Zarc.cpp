@@ -1,6 +1,8 @@
 #include "driver/Zarc.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
@@ -678,6 +680,28 @@ int ZarcRun(const std::vector<std::string>& all_params) {
   const int status = Finish(completed);
   if (completed) WriteLn(Str(program_name_str) + Str(bgl_terminated_str));
   return status;
+}
+
+namespace {
+int Fatal(std::string_view what) {
+  DiscardOutputs();
+  RouteOutputs(false);
+  RemoveWorkFiles();
+  WriteLn(Str(program_name_str) + " stopped: " + Str(what) + ".");
+  return 1;
+}
+}  // namespace
+
+int ZarcMain(const std::vector<std::string>& params) {
+  try {
+    return ZarcRun(params);
+  } catch (const std::bad_alloc&) {
+    return Fatal("out of memory");
+  } catch (const std::exception& e) {
+    return Fatal(e.what());
+  } catch (...) {
+    return Fatal("unexpected failure");
+  }
 }
 
 }  // namespace zarc

@@ -54,5 +54,8 @@ void Get_Option_Key(std::string_view s, keyset& option, uint16_t& count);
 // the program directory come from the platform layer (base/OS.h), where a caller may replace
 // them.
 int ZarcRun(const std::vector<std::string>& params);
+// ZarcRun for the program's main: a failure no routine handles (memory exhausted, or any
+// other) ends the run with one line naming it and status 1, its work files removed.
+int ZarcMain(const std::vector<std::string>& params);
 
 }  // namespace zarc

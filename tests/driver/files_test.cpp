@@ -172,6 +172,31 @@ TEST(WholeOutputs, AStoppedRunLeavesEarlierFilesAndNoWorkFile) {
   EXPECT_TRUE(WorkFilesIn(env.path("")).empty());
 }
 
+// A failure no routine handles ends the run with one line naming it and status 1; the copy
+// made before it is gone and the earlier file of that name is as it was.
+TEST(WholeOutputs, AFatalFailureEndsTheRunWithOneLine) {
+  ZarcEnv env;
+  env.dir().write("PLANE.MDL", test::Fs2002Model(Code()).bytes);
+  const std::string old_mdz = env.dir().write_text("PLANE.MDZ", "old copy\n");
+  env.on_pause = [] { throw std::bad_alloc(); };
+  CaptureConsole console;
+  SetConsole(&console);
+  SetProgramDir(env.path(""));
+  SetUserConfigDir("");
+  SetPauseHook([&](unsigned) { env.on_pause(); });
+  const int status = ZarcMain({"/z", env.path("PLANE.MDL")});
+  SetPauseHook(nullptr);
+  ResetUserConfigDir();
+  SetProgramDir("");
+  SetConsole(nullptr);
+  EXPECT_EQ(status, 1);
+  const auto lines = test::SplitLines(console.Text());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ZARC stopped: out of memory.");
+  EXPECT_EQ(ReadFileText(old_mdz), "old copy\n");
+  EXPECT_TRUE(WorkFilesIn(env.path("")).empty());
+}
+
 // An output that cannot be written whole is not written at all: here the files of the run
 // may not grow past 200 bytes.
 TEST(WholeOutputs, AFailedOutputKeepsTheEarlierFile) {
