@@ -138,6 +138,30 @@ TEST(FileNames, ShortNamesWithATildeFindTheirLongName) {
   EXPECT_TRUE(EndsWith(r.lines().back(), " not found.")) << r.console;
 }
 
+// An old list file names its scenery files by their DOS short names: "MASTOB~1.BGL" finds the
+// one long name it stands for, and the library packed from it is the one the long names give.
+TEST(FileNames, AShortNameInAListFileFindsItsLongName) {
+  ZarcEnv env;
+  env.dir().write("LIBRARY.BGL", test::LibrarySample());
+  RunResult r = env.Run({"--no-pause", "/b", env.path("LIBRARY.BGL")});
+  ASSERT_EQ(r.status, 0) << r.console;
+  r = env.Run({"--no-pause", "/p", env.path("LIBRARY.BLL"), env.path("FIRST.BGK")});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto packed = ReadFileBytes(env.path("FIRST.BGK"));
+  ASSERT_FALSE(packed.empty());
+
+  const std::string listed = UpperCase(env.path("LIBRARY_001.BGL"));
+  std::string list = ReadFileText(env.path("LIBRARY.BLL"));
+  const size_t at = list.find(listed);
+  ASSERT_NE(at, std::string::npos) << list;
+  list.replace(at, listed.size(), UpperCase(env.path("MASTOB~1.BGL")));
+  env.dir().write_text("LIBRARY.BLL", list);
+  ASSERT_EQ(::rename(env.path("LIBRARY_001.BGL").c_str(), env.path("Mast Object.bgl").c_str()), 0);
+  r = env.Run({"--no-pause", "/p", env.path("LIBRARY.BLL"), env.path("SECOND.BGK")});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(ReadFileBytes(env.path("SECOND.BGK")), packed);
+}
+
 // Outputs are work files until their step has finished: the directory never shows a partial
 // file, and an earlier file of that name stays as it was until the new one is whole.
 TEST(WholeOutputs, OutputsAppearOnlyWhenFinished) {
