@@ -5,7 +5,7 @@
 // writes the Scenery Assembler source as well: its floor reads the input once and writes the
 // bytes of both outputs. The DXF drawing of /x (after the scan: every part rebuilt from the
 // input and written) is measured the same way against reading the input and writing as many
-// bytes as the drawing holds.
+// bytes as the drawing holds, and so is the glTF file of /g.
 //
 //   zarc_bench [--model=TEXT] [benchmark flags]
 //                                      runs the benchmarks of every model (of those whose
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "dxf/BGLDxf.h"
+#include "dxf/BGLGltf.h"
 #include "harness/ScanHarness.h"
 #include "builder/Large.h"
 
@@ -43,10 +44,11 @@ struct Model {
   std::string name;  // file name, also the benchmark prefix
   uint16_t fsver = 0, dsver = 0;
   LargeModel made;
-  std::string path, log_path, floor_path, dxf_path, sca_path, floor2_path;
+  std::string path, log_path, floor_path, dxf_path, sca_path, floor2_path, glb_path;
   uint64_t log_bytes = 0, log_lines = 0;
   uint64_t dxf_bytes = 0, dxf_lines = 0;
   uint64_t sca_log_bytes = 0, sca_log_lines = 0, sca_bytes = 0, sca_lines = 0;  // of /a
+  uint64_t glb_bytes = 0;
 };
 
 LargeModel Make(const std::string& name) {
@@ -129,6 +131,15 @@ void Draw(const Model& m) {
   zarc::CloseAllFiles();
 }
 
+// The glTF file of /g after the scan, built from the input read afresh and written.
+void Export(const Model& m) {
+  zarc::RunState& run = zarc::Run();
+  run.GlbFileOutput = true;
+  run.GlbPath = m.glb_path;
+  zarc::OBJECT_GLB_Output(zarc::BOF());
+  zarc::CloseAllFiles();
+}
+
 // Bytes and lines of a text file.
 void Measure(const std::string& path, uint64_t& bytes, uint64_t& lines) {
   bytes = HostSize(path);
@@ -186,6 +197,13 @@ bool Prepare(Model& m) {
   Measure(m.sca_path, m.sca_bytes, m.sca_lines);
   if (m.sca_bytes == 0) {
     std::printf("%s: /a wrote no source\n", m.name.c_str());
+    sound = false;
+  }
+  Scan(m);
+  Export(m);
+  m.glb_bytes = HostSize(m.glb_path);
+  if (m.glb_bytes == 0) {
+    std::printf("%s: /g wrote no glTF file\n", m.name.c_str());
     sound = false;
   }
   return sound;
@@ -257,6 +275,7 @@ int main(int argc, char** argv) {
     m.floor_path = dir + "FLOOR.TXT";
     m.floor2_path = dir + "FLOOR2.TXT";
     m.dxf_path = dir + m.name.substr(0, m.name.find('.')) + ".DXF";
+    m.glb_path = dir + m.name.substr(0, m.name.find('.')) + ".GLB";
     m.made.file.write(m.path);
     m.made.file = {};  // the benchmark reads the file, not this copy
     sound = Prepare(m) && sound;
@@ -293,6 +312,16 @@ int main(int argc, char** argv) {
       for (auto _ : state) Floor(m, m.dxf_bytes, m.dxf_lines);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
         ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/g").c_str(), [&m](benchmark::State& state) {
+      Scan(m);  // the object table of this model, outside the timing
+      for (auto _ : state) Export(m);
+      state.counters["glb_bytes"] = double(m.glb_bytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark((m.name + "/g_floor").c_str(), [&m](benchmark::State& state) {
+      for (auto _ : state) Floor(m, m.glb_bytes, 0);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
   }
 
   Reporter reporter;
@@ -326,9 +355,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(m.dxf_bytes), draw * 1e3, dxf_floor * 1e3);
     std::printf("%s /x ratio to the floor: %.2f%s\n", m.name.c_str(), dxf_ratio,
                 dxf_ratio <= kMaxDxfRatio ? "" : " (above 2)");
+    const double glb = reporter.seconds[m.name + "/g"];
+    const double glb_floor = reporter.seconds[m.name + "/g_floor"];
+    const double glb_ratio = glb_floor > 0 ? glb / glb_floor : 0;
+    std::printf("%s: /g %llu glTF bytes, %.1f ms, floor %.1f ms\n", m.name.c_str(),
+                static_cast<unsigned long long>(m.glb_bytes), glb * 1e3, glb_floor * 1e3);
+    std::printf("%s /g ratio to the floor: %.2f%s\n", m.name.c_str(), glb_ratio,
+                glb_ratio <= kMaxDxfRatio ? "" : " (above 2)");
     std::fflush(stdout);
     met = met && ratio <= kMaxRatio && source_ratio <= kMaxSourceRatio &&
-          dxf_ratio <= kMaxDxfRatio;
+          dxf_ratio <= kMaxDxfRatio && glb_ratio <= kMaxDxfRatio;
   }
 
   std::error_code ec;

@@ -152,21 +152,9 @@ class PartWriter {
     const vertex_rec r = Rotate_Vertex(part_.placement, v);
     return {r.x, r.y, r.z};
   }
-  // The index repair: an index outside the list becomes 0 for the first corner and the
-  // previous corner's index + 1 for the others. False when a corner still lies outside (the
-  // entity is then left out).
   template <size_t N>
   bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>& c) {
-    const uint64_t n = vertices.vertex_list.size();
-    bool inside = true;
-    for (size_t i = 0; i < N; ++i) {
-      if (uint64_t(start) + c[i] + 1 > n) {
-        c[i] = i == 0 ? 0 : u16(c[i - 1] + 1);
-        repaired_ = true;
-      }
-      inside = inside && uint64_t(start) + c[i] + 1 <= n;
-    }
-    return inside;
+    return Geom_Repair(vertices, start, c, repaired_);
   }
   bool Fan(const BGL_VERTEX_LIST& vertices, uint32_t start, const std::vector<index>& t,
            size_t k, size_t n);

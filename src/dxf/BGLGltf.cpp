@@ -1,12 +1,14 @@
 #include "dxf/BGLGltf.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <tuple>
+#include <unordered_map>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
@@ -17,8 +19,6 @@
 namespace zarc {
 namespace {
 
-using json = nlohmann::json;
-
 constexpr uint32_t kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 constexpr uint32_t kFloat = 5126, kUnsignedShort = 5123, kUnsignedInt = 5125;
 constexpr uint32_t kPoints = 0, kLines = 1, kTriangles = 4;
@@ -27,15 +27,13 @@ constexpr uint32_t kMagic = 0x46546C67, kJsonChunk = 0x4E4F534A, kBinChunk = 0x0
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
-// ---- Placement
-// --------------------------------------------------------------------------------
+// ---- Placement ----------------------------------------------------------------------------------
 
-// The part's matrix as a rotation of the glTF frame: q maps row vectors in the
-// simulator's axes (v' = v q), so the column-vector matrix is q transposed, and
-// mirroring x negates the elements of row 0 and column 0 but the corner. False
-// when q is no proper rotation (a scaled, sheared, mirrored or unreadable
-// matrix): the writer then turns the vertices itself.
-bool Rotation_Of(const matrix &q, std::array<double, 4> &quat) {
+// The part's matrix as a rotation of the glTF frame. q turns row vectors of the simulator's
+// axes (v' = v q), so the column-vector matrix is q transposed; mirroring x negates row 0 and
+// column 0 but their corner. False when q is no proper rotation (scaled, sheared, mirrored or
+// unreadable): the writer then turns the part's vertices itself.
+bool Rotation_Of(const matrix& q, std::array<double, 4>& quat) {
   double m[3][3];
   static constexpr double s[3] = {-1, 1, 1};
   for (int r = 0; r < 3; ++r)
@@ -57,19 +55,19 @@ bool Rotation_Of(const matrix &q, std::array<double, 4> &quat) {
   const double tr = m[0][0] + m[1][1] + m[2][2];
   if (tr > 0) {
     const double k = std::sqrt(tr + 1.0) * 2;
-    w = 0.25 * k, x = (m[2][1] - m[1][2]) / k, y = (m[0][2] - m[2][0]) / k,
+    w = 0.25 * k, x = (m[2][1] - m[1][2]) / k, y = (m[0][2] - m[2][0]) / k;
     z = (m[1][0] - m[0][1]) / k;
   } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
     const double k = std::sqrt(1.0 + m[0][0] - m[1][1] - m[2][2]) * 2;
-    w = (m[2][1] - m[1][2]) / k, x = 0.25 * k, y = (m[0][1] + m[1][0]) / k,
+    w = (m[2][1] - m[1][2]) / k, x = 0.25 * k, y = (m[0][1] + m[1][0]) / k;
     z = (m[0][2] + m[2][0]) / k;
   } else if (m[1][1] > m[2][2]) {
     const double k = std::sqrt(1.0 + m[1][1] - m[0][0] - m[2][2]) * 2;
-    w = (m[0][2] - m[2][0]) / k, x = (m[0][1] + m[1][0]) / k, y = 0.25 * k,
+    w = (m[0][2] - m[2][0]) / k, x = (m[0][1] + m[1][0]) / k, y = 0.25 * k;
     z = (m[1][2] + m[2][1]) / k;
   } else {
     const double k = std::sqrt(1.0 + m[2][2] - m[0][0] - m[1][1]) * 2;
-    w = (m[1][0] - m[0][1]) / k, x = (m[0][2] + m[2][0]) / k, y = (m[1][2] + m[2][1]) / k,
+    w = (m[1][0] - m[0][1]) / k, x = (m[0][2] + m[2][0]) / k, y = (m[1][2] + m[2][1]) / k;
     z = 0.25 * k;
   }
   const double n = std::sqrt(x * x + y * y + z * z + w * w);
@@ -77,43 +75,56 @@ bool Rotation_Of(const matrix &q, std::array<double, 4> &quat) {
   return true;
 }
 
-bool Is_Identity(const std::array<double, 4> &q) {
+bool Is_Identity(const std::array<double, 4>& q) {
   return std::fabs(q[0]) < 1e-9 && std::fabs(q[1]) < 1e-9 && std::fabs(q[2]) < 1e-9;
 }
 
-// ---- Primitives
-// -------------------------------------------------------------------------------
+// The drawing's index repair; the glTF file does not report what it repaired.
+template <size_t N>
+bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>& c) {
+  bool repaired = false;
+  return Geom_Repair(vertices, start, c, repaired);
+}
 
-// One primitive with vertex arrays of its own, in glTF axes.
-struct Primitive {
-  uint32_t mode = kTriangles;
-  std::vector<float> positions, normals, uvs;
-  std::vector<uint32_t> indices;  // empty for points
-  bool with_normals = false, with_uvs = false;
-  bool normals_usable = true;  // every normal has a length: else the primitive carries none
+// ---- Binary data --------------------------------------------------------------------------------
 
-  uint32_t count() const { return uint32_t(positions.size() / 3); }
-  bool empty() const { return positions.empty() || (mode != kPoints && indices.empty()); }
-
-  uint32_t Add(float x, float y, float z) {
-    positions.insert(positions.end(), {-Finite(x), Finite(y), Finite(z)});
-    return count() - 1;
-  }
-  void Normal(float x, float y, float z) {
-    const double nx = -double(Finite(x)), ny = Finite(y), nz = Finite(z);
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 1e-6) || !std::isfinite(len)) {
-      normals_usable = false;
-      normals.insert(normals.end(), {0, 1, 0});
-      return;
-    }
-    normals.insert(normals.end(), {float(nx / len), float(ny / len), float(nz / len)});
-  }
-  void Uv(float u, float v) { uvs.insert(uvs.end(), {Finite(u), Finite(v)}); }
+// The three buffer views of the file: vertex positions and normals (three floats each),
+// texture coordinates (two floats), and indices. Each accessor is a run of one of them.
+struct Views {
+  std::vector<float> vec3, vec2;
+  std::vector<uint8_t> indices;
 };
 
-// Local vertex numbers of a primitive for the indices of a shared list, reset
-// in O(1).
+// A normal turned into glTF's axes and made unit; false when it has no direction.
+bool Unit_Normal(float x, float y, float z, std::array<float, 3>& n) {
+  const double nx = -double(Finite(x)), ny = Finite(y), nz = Finite(z);
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(len > 1e-6) || !std::isfinite(len)) return false;
+  n = {float(nx / len), float(ny / len), float(nz / len)};
+  return true;
+}
+
+// The vertices of an object's parts that are their own (classic parts, and parts the writer
+// turns itself), in glTF axes: written once the object is done, as one run that all those
+// parts index. Every vertex has a normal and texture coordinates; a primitive takes them only
+// when they are its own.
+struct LocalRun {
+  std::vector<float> positions, normals, uvs;
+  int position = -1, normal = -1, uv = -1;  // the accessors, taken by the first primitive
+
+  uint32_t count() const { return uint32_t(positions.size() / 3); }
+  // False when the vertex's normal has no direction.
+  bool Add(const vertex_rec& v) {
+    positions.insert(positions.end(), {-Finite(v.x), Finite(v.y), Finite(v.z)});
+    std::array<float, 3> n = {0, 1, 0};
+    const bool usable = Unit_Normal(v.nx, v.ny, v.nz, n);
+    normals.insert(normals.end(), n.begin(), n.end());
+    uvs.insert(uvs.end(), {Finite(v.tu), Finite(v.tv)});
+    return usable;
+  }
+};
+
+// Local vertex numbers for the entries of a shared list, reset in O(1) per primitive.
 class Remap {
  public:
   void Begin(size_t n) {
@@ -126,7 +137,7 @@ class Remap {
       generation_ = 1;
     }
   }
-  // The local number of list entry i, made by add() the first time.
+  // The local number of entry i, made by add() the first time.
   template <class Add>
   uint32_t Get(size_t i, Add add) {
     if (stamp_[i] != generation_) {
@@ -141,354 +152,600 @@ class Remap {
   uint32_t generation_ = 0;
 };
 
-// The index repair of the drawing: an index outside the list becomes 0 for the
-// first corner and the previous corner's index + 1 for the others; false when a
-// corner still lies outside.
-template <size_t N>
-bool Repair(const BGL_VERTEX_LIST &vertices, uint32_t start, std::array<u16, N> &c) {
-  const uint64_t n = vertices.vertex_list.size();
-  bool inside = true;
-  for (size_t i = 0; i < N; ++i) {
-    if (uint64_t(start) + c[i] + 1 > n) c[i] = i == 0 ? 0 : u16(c[i - 1] + 1);
-    inside = inside && uint64_t(start) + c[i] + 1 <= n;
-  }
-  return inside;
-}
-
-// ---- Materials
-// --------------------------------------------------------------------------------
+// ---- Materials ----------------------------------------------------------------------------------
 
 struct MaterialKey {
   std::array<float, 4> base{};
   std::array<float, 3> emissive{};
   std::string texture;
-  auto tie() const { return std::tie(base, emissive, texture); }
-  bool operator<(const MaterialKey &o) const { return tie() < o.tie(); }
+  // The key as bytes, for the table of the materials met.
+  std::string bytes() const {
+    std::string b(sizeof base + sizeof emissive, '\0');
+    std::memcpy(b.data(), base.data(), sizeof base);
+    std::memcpy(b.data() + sizeof base, emissive.data(), sizeof emissive);
+    return b + texture;
+  }
 };
 
-MaterialKey Key_Of(const GeomPart &g) {
+MaterialKey Key_Of(const GeomPart& g) {
   MaterialKey k;
-  const GeomMaterial &m = g.material;
+  const GeomMaterial& m = g.material;
   if (m.known) {
-    const material_rec &r = m.material;
+    const material_rec& r = m.material;
     k.base = {Unit(r.diffuse_r), Unit(r.diffuse_g), Unit(r.diffuse_b), Unit(r.diffuse_a)};
     k.emissive = {Unit(r.emissive_r), Unit(r.emissive_g), Unit(r.emissive_b)};
     k.texture = m.texture;
   } else {
-    // No colour record: the colour the drawing gives the part's layer.
-    for (const ACIEntry &e : ACITable())
-      if (uint8_t(e.index) == g.color) k.base = {e.r, e.g, e.b, 1.0f};
-    if (g.color == 0) k.base = {1, 1, 1, 1};
+    // No colour record: the colour the drawing gives the part's layer (0 has none: white).
+    k.base = {1, 1, 1, 1};
+    for (const ACIEntry& e : ACITable())
+      if (g.color != 0 && uint8_t(e.index) == g.color) k.base = {e.r, e.g, e.b, 1.0f};
   }
   return k;
 }
 
-// ---- The file
-// ---------------------------------------------------------------------------------
+// ---- What the JSON chunk describes --------------------------------------------------------------
+
+struct NodeRec {
+  std::string name;
+  int mesh = -1;
+  bool translated = false, turned = false;
+  std::array<float, 3> translation{};
+  std::array<double, 4> rotation{};
+  std::vector<uint32_t> children;
+};
+// An attribute or index run of one of the three buffer views.
+struct AccessorRec {
+  uint8_t view = 0;  // 0 vec3, 1 vec2, 2 indices
+  uint64_t offset = 0, count = 0;
+  uint32_t component = kFloat;
+  bool bounds = false;  // positions carry their bounds
+  std::array<float, 3> lo{}, hi{};
+};
+struct PrimitiveRec {
+  uint32_t mode = kTriangles, material = 0;
+  int position = -1, normal = -1, uv = -1, indices = -1;
+};
+struct MeshRec {                // the mesh of a part node, which carries the name
+  size_t first = 0, count = 0;  // its primitives
+};
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void Key(Writer& w, const char* key) { w.Key(key); }
+// Floats in the fewest digits that read back as the same 32-bit value (0.8, not the double
+// 0.800000011920929 it widens to), since every reader takes them as 32-bit floats.
+void Floats(Writer& w, const char* key, const float* v, size_t n) {
+  w.Key(key);
+  w.StartArray();
+  for (size_t i = 0; i < n; ++i) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v[i]).ptr;
+    w.RawValue(digits, size_t(end - digits), rapidjson::kNumberType);
+  }
+  w.EndArray();
+}
+void Text(Writer& w, const char* key, const std::string& text) {
+  w.Key(key);
+  w.String(text.data(), rapidjson::SizeType(text.size()));
+}
+
+// ---- The file -----------------------------------------------------------------------------------
 
 class GlbSink : public GeomSink {
  public:
-  GlbSink() {
-    doc_["asset"] = {{"version", "2.0"}, {"generator", std::string(program_version_str)}};
-    doc_["scene"] = 0;
-  }
-
-  void Object(const GeomObject &o) override {
-    json node = {{"name", model_name(o.object)}};
-    // The offset the drawing gives each further model, in the simulator's axes
-    // x, z, y.
+  void Object(const GeomObject& o) override {
+    Flush_Local();
+    NodeRec node;
+    node.name = model_name(o.object);
+    // The offset the drawing gives each further model; the INI names it in the drawing's
+    // axes x, z, y.
     const double m = Run().mdl_index;
-    const mdl_ini_rec &ini = mdl_ini();
+    const mdl_ini_rec& ini = mdl_ini();
     const double ox = m * ini.mdl_offset_x, oy = m * ini.mdl_offset_z, oz = m * ini.mdl_offset_y;
-    if (ox != 0 || oy != 0 || oz != 0) node["translation"] = {float(-ox), float(oy), float(oz)};
+    if (ox != 0 || oy != 0 || oz != 0)
+      node.translated = true, node.translation = {float(-ox), float(oy), float(oz)};
     object_node_ = nodes_.size();
     nodes_.push_back(std::move(node));
-    scene_nodes_.push_back(object_node_);
+    scene_nodes_.push_back(uint32_t(object_node_));
+    shared_ = {};
   }
 
-  void Part(const GeomObject &o, const GeomPart &g) override {
-    ++part_count_;
-    json node = {{"name", part_name(g.part)}};
-    const GeomPlacement &p = g.placement;
+  void Part(const GeomObject& o, const GeomPart& g) override {
+    NodeRec node;
+    node.name = part_name(g.part);
+    const GeomPlacement& p = g.placement;
     std::array<double, 4> quat{};
     turn_ = !Rotation_Of(p.matrix.q, quat);
     placement_ = &p;
-    if (!turn_ && !Is_Identity(quat)) node["rotation"] = {quat[0], quat[1], quat[2], quat[3]};
-    // The offset the drawing adds to each vertex, with the rotation row added
-    // to the translation row as the placement stores it.
+    if (!turn_ && !Is_Identity(quat)) node.turned = true, node.rotation = quat;
+    // The offset the drawing adds to each vertex, the rotation row added to the translation
+    // row as the placement stores it.
     const double sx = double(p.ax) + f32(p.ttx + p.rtx) + p.matrix.tx;
     const double sy = double(p.ay) + f32(p.tty + p.rty) + p.matrix.ty;
     const double sz = double(p.az) + f32(p.ttz + p.rtz) + p.matrix.tz;
     if (sx != 0 || sy != 0 || sz != 0)
-      node["translation"] = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};
+      node.translated = true,
+      node.translation = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};
 
-    std::vector<Primitive> prims;
+    const size_t first = primitives_.size();
     const bool textured = g.material.known && !g.material.texture.empty();
-    if (g.triangles.opcode != 0) Shared_Triangles(prims, o.vertices, g.triangles, textured);
-    if (g.lines.opcode != 0) Shared_Lines(prims, o.vertices, g.lines);
-    if (g.point_head.opcode != 0) Shared_Points(prims, o.vertices, g);
-    if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty())
-      Classic_Triangles(prims, g);
+    material_ = Material(Key_Of(g));
+    if (g.triangles.opcode != 0) Shared_Triangles(o.vertices, g.triangles, textured);
+    if (g.lines.opcode != 0) Lines(o.vertices, g.lines, false);
+    if (g.point_head.opcode != 0) Shared_Points(o.vertices, g);
+    if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty()) Classic_Triangles(g);
     if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
-      Shared_Lines(prims, g.classic_vertices, g.classic_lines);
-    if (g.draw_type == obj_point && g.classic_points.index_count > 0) Classic_Points(prims, g);
-    std::erase_if(prims, [](const Primitive &q) { return q.empty(); });
-
-    if (!prims.empty()) {
-      json primitives = json::array();
-      const uint32_t material = Material(Key_Of(g));
-      for (Primitive &q : prims) primitives.push_back(Write_Primitive(q, material));
-      node["mesh"] = meshes_.size();
-      meshes_.push_back({{"name", part_name(g.part)}, {"primitives", std::move(primitives)}});
-      ++drawn_;
+      Lines(g.classic_vertices, g.classic_lines, true);  // the part's own list
+    if (g.draw_type == obj_point && g.classic_points.index_count > 0) Classic_Points(g);
+    if (primitives_.size() > first) {
+      node.mesh = int(meshes_.size());
+      meshes_.push_back({first, primitives_.size() - first});
     }
-    nodes_[object_node_]["children"].push_back(nodes_.size());
+    nodes_[object_node_].children.push_back(uint32_t(nodes_.size()));
     nodes_.push_back(std::move(node));
   }
 
-  uint32_t part_count() const { return part_count_; }
-  uint32_t drawn() const { return drawn_; }
+  bool drawn() const { return !meshes_.empty(); }
 
-  // The whole file: header, JSON chunk, binary chunk.
-  bool Finish(std::vector<uint8_t> &out) {
-    doc_["scenes"] = json::array({{{"nodes", scene_nodes_}}});
-    doc_["nodes"] = std::move(nodes_);
-    doc_["meshes"] = std::move(meshes_);
-    doc_["materials"] = std::move(materials_);
-    doc_["accessors"] = std::move(accessors_);
-    doc_["bufferViews"] = std::move(views_);
-    bin_.resize((bin_.size() + 3) & ~size_t(3), 0);  // a chunk holds whole 4-byte words
-    doc_["buffers"] = json::array({{{"byteLength", bin_.size()}}});
-    std::string text = doc_.dump();
-    text.append((4 - text.size() % 4) % 4, ' ');
-    const uint64_t total = 12 + 8 + text.size() + 8 + bin_.size();
+  // The whole file at path: header, JSON chunk, binary chunk of the three views.
+  bool Write(const std::string& path) {
+    Flush_Local();
+    views_.indices.resize((views_.indices.size() + 3) & ~size_t(3), 0);  // whole 4-byte words
+    const void* data[3] = {views_.vec3.data(), views_.vec2.data(), views_.indices.data()};
+    const uint64_t size[3] = {views_.vec3.size() * sizeof(float),
+                              views_.vec2.size() * sizeof(float), views_.indices.size()};
+    // Only views that hold bytes are written; the accessors take their numbers.
+    std::array<int, 3> number{-1, -1, -1};
+    std::array<uint64_t, 3> at{};
+    uint64_t bin = 0;
+    int views = 0;
+    for (size_t v = 0; v < 3; ++v) {
+      if (size[v] == 0) continue;
+      number[v] = views++;
+      at[v] = bin;
+      bin += size[v];
+    }
+    // About 200 characters for each node, mesh, accessor and material.
+    rapidjson::StringBuffer text(nullptr, 200 * (nodes_.size() + meshes_.size() +
+                                                 accessors_.size() + materials_.size()) + 1024);
+    Writer w(text);
+    w.StartObject();
+    Key(w, "asset");
+    w.StartObject();
+    Text(w, "generator", std::string(program_version_str));
+    Text(w, "version", "2.0");
+    w.EndObject();
+    Key(w, "scene");
+    w.Uint(0);
+    Key(w, "scenes");
+    w.StartArray();
+    w.StartObject();
+    Key(w, "nodes");
+    w.StartArray();
+    for (uint32_t n : scene_nodes_) w.Uint(n);
+    w.EndArray();
+    w.EndObject();
+    w.EndArray();
+    Key(w, "nodes");
+    w.StartArray();
+    for (const NodeRec& n : nodes_) {
+      w.StartObject();
+      Text(w, "name", n.name);
+      if (n.mesh >= 0) Key(w, "mesh"), w.Uint(unsigned(n.mesh));
+      if (n.turned) {
+        Key(w, "rotation");
+        w.StartArray();
+        for (double q : n.rotation) w.Double(q);
+        w.EndArray();
+      }
+      if (n.translated) Floats(w, "translation", n.translation.data(), 3);
+      if (!n.children.empty()) {
+        Key(w, "children");
+        w.StartArray();
+        for (uint32_t c : n.children) w.Uint(c);
+        w.EndArray();
+      }
+      w.EndObject();
+    }
+    w.EndArray();
+    Key(w, "meshes");
+    w.StartArray();
+    for (const MeshRec& m : meshes_) {
+      w.StartObject();
+      Key(w, "primitives");
+      w.StartArray();
+      for (size_t i = m.first; i < m.first + m.count; ++i) {
+        const PrimitiveRec& p = primitives_[i];
+        w.StartObject();
+        Key(w, "attributes");
+        w.StartObject();
+        Key(w, "POSITION"), w.Uint(unsigned(p.position));
+        if (p.normal >= 0) Key(w, "NORMAL"), w.Uint(unsigned(p.normal));
+        if (p.uv >= 0) Key(w, "TEXCOORD_0"), w.Uint(unsigned(p.uv));
+        w.EndObject();
+        if (p.indices >= 0) Key(w, "indices"), w.Uint(unsigned(p.indices));
+        Key(w, "material"), w.Uint(p.material);
+        if (p.mode != kTriangles) Key(w, "mode"), w.Uint(p.mode);
+        w.EndObject();
+      }
+      w.EndArray();
+      w.EndObject();
+    }
+    w.EndArray();
+    Key(w, "materials");
+    w.StartArray();
+    for (size_t i = 0; i < materials_.size(); ++i) Write_Material(w, materials_[i], i);
+    w.EndArray();
+    Key(w, "accessors");
+    w.StartArray();
+    static constexpr const char* kType[3] = {"VEC3", "VEC2", "SCALAR"};
+    for (const AccessorRec& a : accessors_) {
+      w.StartObject();
+      Key(w, "bufferView"), w.Uint(unsigned(number[a.view]));
+      Key(w, "byteOffset"), w.Uint64(a.offset);
+      Key(w, "componentType"), w.Uint(a.component);
+      Key(w, "count"), w.Uint64(a.count);
+      Key(w, "type"), w.String(kType[a.view]);
+      if (a.bounds) Floats(w, "min", a.lo.data(), 3), Floats(w, "max", a.hi.data(), 3);
+      w.EndObject();
+    }
+    w.EndArray();
+    Key(w, "bufferViews");
+    w.StartArray();
+    const uint32_t targets[3] = {kArrayBuffer, kArrayBuffer, kElementArrayBuffer};
+    const uint32_t strides[3] = {12, 8, 0};
+    for (size_t v = 0; v < 3; ++v) {
+      if (number[v] < 0) continue;
+      w.StartObject();
+      Key(w, "buffer"), w.Uint(0);
+      Key(w, "byteOffset"), w.Uint64(at[v]);
+      Key(w, "byteLength"), w.Uint64(size[v]);
+      if (strides[v] != 0) Key(w, "byteStride"), w.Uint(strides[v]);
+      Key(w, "target"), w.Uint(targets[v]);
+      w.EndObject();
+    }
+    w.EndArray();
+    Key(w, "buffers");
+    w.StartArray();
+    w.StartObject();
+    Key(w, "byteLength"), w.Uint64(bin);
+    w.EndObject();
+    w.EndArray();
+    w.EndObject();
+    std::string head(12, '\0');
+    const size_t json_at = head.size() + 8;
+    head.resize(json_at);
+    head.append(text.GetString(), text.GetSize());
+    head.append((4 - (head.size() - json_at) % 4) % 4, ' ');
+    const uint64_t json_size = head.size() - json_at;
+    head.resize(head.size() + 8);
+    const uint64_t total = head.size() + bin;
     if (total > uint64_t(INT32_MAX)) return false;
-    out.clear();
-    out.reserve(size_t(total));
-    auto u32 = [&out](uint32_t v) {
-      for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    auto put = [&head](size_t pos, uint32_t v) {
+      for (int i = 0; i < 4; ++i) head[pos + size_t(i)] = char(uint8_t(v >> (8 * i)));
     };
-    u32(kMagic);
-    u32(2);
-    u32(uint32_t(total));
-    u32(uint32_t(text.size()));
-    u32(kJsonChunk);
-    out.insert(out.end(), text.begin(), text.end());
-    u32(uint32_t(bin_.size()));
-    u32(kBinChunk);
-    out.insert(out.end(), bin_.begin(), bin_.end());
+    put(0, kMagic);
+    put(4, 2);
+    put(8, uint32_t(total));
+    put(12, uint32_t(json_size));
+    put(16, kJsonChunk);
+    put(head.size() - 8, uint32_t(bin));
+    put(head.size() - 4, kBinChunk);
+    if (!CreateEmpty(path) || !WriteAt(path, 0, head.data(), int32_t(head.size()))) return false;
+    for (size_t v = 0; v < 3; ++v)
+      if (size[v] > 0 && !WriteAt(path, int32_t(head.size() + at[v]), data[v], int32_t(size[v])))
+        return false;
     return true;
   }
 
  private:
-  // A vertex of the part in its own frame: turned here when the node cannot
-  // carry the turn.
-  vertex_rec Placed(const vertex_rec &v) const { return turn_ ? Rotate_Vertex(*placement_, v) : v; }
-  void Vertex(Primitive &q, const vertex_rec &src, bool normal, bool uv) {
-    const vertex_rec v = Placed(src);
-    q.Add(v.x, v.y, v.z);
-    if (normal) {
-      vertex_rec n = src;
-      n.x = src.nx, n.y = src.ny, n.z = src.nz;
-      if (turn_) n = Rotate_Vertex(*placement_, n);
-      q.Normal(n.x, n.y, n.z);
-    }
-    if (uv) q.Uv(v.tu, v.tv);
-  }
+  // ---- Accessors ----
 
-  void Shared_Triangles(std::vector<Primitive> &prims, const BGL_VERTEX_LIST &vertices,
-                        const BGL_DRAW_TRIANGLE_LIST &list, bool textured) {
-    Primitive &q = prims.emplace_back();
-    q.with_normals = true;
-    q.with_uvs = textured;
-    const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
-    remap_.Begin(vertices.vertex_list.size());
-    for (size_t k = 0; k < count; ++k) {
-      const index &t = list.indexes[k];
-      std::array<u16, 3> c = {t.p1, t.p2, t.p3};
-      if (!Repair(vertices, list.vertex_start, c)) continue;
-      // Mirrored, the corners run the other way round.
-      for (u16 i : {c[0], c[2], c[1]}) {
-        const size_t at = size_t(list.vertex_start) + i;
-        q.indices.push_back(remap_.Get(at, [&] {
-          Vertex(q, vertices.vertex_list[at], true, textured);
-          return q.count() - 1;
-        }));
+  // count vertices of three floats from the vec3 view at element first; bounds for positions.
+  AccessorRec Vec3_Rec(size_t first, size_t count, bool bounds) const {
+    AccessorRec a;
+    a.view = 0, a.offset = first * 12, a.count = count, a.bounds = bounds;
+    if (bounds) {
+      const float* v = views_.vec3.data() + 3 * first;
+      a.lo = {v[0], v[1], v[2]}, a.hi = a.lo;
+      for (size_t i = 0; i < 3 * count; i += 3)
+        for (size_t c = 0; c < 3; ++c)
+          a.lo[c] = std::min(a.lo[c], v[i + c]), a.hi[c] = std::max(a.hi[c], v[i + c]);
+    }
+    return a;
+  }
+  static AccessorRec Vec2_Rec(size_t first, size_t count) {
+    AccessorRec a;
+    a.view = 1, a.offset = first * 8, a.count = count;
+    return a;
+  }
+  uint32_t Add_Accessor(const AccessorRec& a) {
+    accessors_.push_back(a);
+    return uint32_t(accessors_.size() - 1);
+  }
+  // The indices of a primitive: 16 bits while none is 65535 or more (65535 would read as a
+  // primitive restart).
+  uint32_t Indices(const std::vector<uint32_t>& indices) {
+    std::vector<uint8_t>& out = views_.indices;
+    const bool small = *std::max_element(indices.begin(), indices.end()) < 65535;
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+    const size_t offset = out.size();
+    out.resize(offset + indices.size() * (small ? 2 : 4));
+    uint8_t* p = out.data() + offset;
+    for (uint32_t i : indices) {
+      if (small) {
+        const uint16_t s = uint16_t(i);
+        std::memcpy(p, &s, 2), p += 2;
+      } else {
+        std::memcpy(p, &i, 4), p += 4;
       }
     }
+    AccessorRec a;
+    a.view = 2, a.offset = offset, a.count = indices.size();
+    a.component = small ? kUnsignedShort : kUnsignedInt;
+    accessors_.push_back(a);
+    return uint32_t(accessors_.size() - 1);
   }
 
-  void Shared_Lines(std::vector<Primitive> &prims, const BGL_VERTEX_LIST &vertices,
-                    const BGL_DRAW_LINE_LIST &list) {
-    Primitive &q = prims.emplace_back();
-    q.mode = kLines;
+  void Primitive(PrimitiveRec p) {
+    p.material = material_;
+    primitives_.push_back(p);
+  }
+  // A primitive over the object's own run of vertices.
+  void Local_Primitive(uint32_t mode, const std::vector<uint32_t>& indices, bool normals,
+                       bool uvs) {
+    if (indices.empty()) return;
+    if (run_.position < 0) {
+      // Numbers for the run's accessors; their data follows when the object is done.
+      run_.position = int(accessors_.size());
+      run_.normal = run_.position + 1;
+      run_.uv = run_.position + 2;
+      accessors_.resize(accessors_.size() + 3);
+    }
+    PrimitiveRec p;
+    p.mode = mode, p.position = run_.position, p.indices = int(Indices(indices));
+    if (normals) p.normal = run_.normal;
+    if (uvs) p.uv = run_.uv;
+    Primitive(p);
+  }
+  // The object's own run of vertices into the views, under the accessors its primitives took.
+  void Flush_Local() {
+    if (run_.position >= 0) {
+      const size_t first = views_.vec3.size() / 3, n = run_.count();
+      views_.vec3.insert(views_.vec3.end(), run_.positions.begin(), run_.positions.end());
+      views_.vec3.insert(views_.vec3.end(), run_.normals.begin(), run_.normals.end());
+      accessors_[size_t(run_.position)] = Vec3_Rec(first, n, true);
+      accessors_[size_t(run_.normal)] = Vec3_Rec(first + n, n, false);
+      accessors_[size_t(run_.uv)] = Vec2_Rec(views_.vec2.size() / 2, n);
+      views_.vec2.insert(views_.vec2.end(), run_.uvs.begin(), run_.uvs.end());
+    }
+    run_.positions.clear(), run_.normals.clear(), run_.uvs.clear();
+    run_.position = run_.normal = run_.uv = -1;
+  }
+
+  // ---- An object's vertex list, written once for all its parts ----
+
+  struct Shared {
+    bool made = false;
+    int position = -1, normal = -1, uv = -1;
+    size_t count = 0;
+  };
+  const Shared& Shared_List(const BGL_VERTEX_LIST& vertices) {
+    if (shared_.made) return shared_;
+    shared_.made = true;
+    const std::vector<vertex_rec>& list = vertices.vertex_list;
+    shared_.count = list.size();
+    if (list.empty()) return shared_;
+    const size_t first = views_.vec3.size() / 3;
+    views_.vec3.reserve(views_.vec3.size() + 6 * list.size());
+    for (const vertex_rec& v : list)
+      views_.vec3.insert(views_.vec3.end(), {-Finite(v.x), Finite(v.y), Finite(v.z)});
+    shared_.position = int(Add_Accessor(Vec3_Rec(first, list.size(), true)));
+    bool usable = true;
+    for (const vertex_rec& v : list) {
+      std::array<float, 3> n = {0, 1, 0};
+      usable = Unit_Normal(v.nx, v.ny, v.nz, n) && usable;
+      views_.vec3.insert(views_.vec3.end(), n.begin(), n.end());
+    }
+    if (usable) {
+      shared_.normal = int(Add_Accessor(Vec3_Rec(first + list.size(), list.size(), false)));
+    } else {
+      views_.vec3.resize(3 * (first + list.size()));  // the normals are not all there
+    }
+    const size_t uv_first = views_.vec2.size() / 2;
+    for (const vertex_rec& v : list)
+      views_.vec2.insert(views_.vec2.end(), {Finite(v.tu), Finite(v.tv)});
+    shared_.uv = int(Add_Accessor(Vec2_Rec(uv_first, list.size())));
+    return shared_;
+  }
+  void Shared_Primitive(const Shared& s, uint32_t mode, bool normals, bool uvs, int indices) {
+    PrimitiveRec p;
+    p.mode = mode, p.position = s.position, p.indices = indices;
+    if (normals) p.normal = s.normal;
+    if (uvs) p.uv = s.uv;
+    Primitive(p);
+  }
+
+  // ---- Parts ----
+
+  // A vertex of the part's own frame in a local primitive: turned here when the node
+  // cannot carry the turn.
+  // Its number in the object's run; usable turns false when its normal has no direction.
+  uint32_t Add_Vertex(vertex_rec v, bool& usable) {
+    if (turn_) {
+      vertex_rec n = v;
+      n.x = v.nx, n.y = v.ny, n.z = v.nz;
+      n = Rotate_Vertex(*placement_, n);
+      v = Rotate_Vertex(*placement_, v);
+      v.nx = n.x, v.ny = n.y, v.nz = n.z;
+    }
+    usable = run_.Add(v) && usable;
+    return run_.count() - 1;
+  }
+
+  // The entities of a list over the vertices: with indices into the object's vertex list, or
+  // (local, or when the writer turns the part itself) with vertices of their own.
+  template <size_t N, class Corners>
+  void Indexed(const BGL_VERTEX_LIST& vertices, uint16_t start, size_t count, Corners corners,
+               uint32_t mode, bool normals, bool uvs, bool local = false) {
+    std::vector<uint32_t>& indices = indices_;
+    indices.clear();
+    if (!turn_ && !local) {
+      // Indices into the object's list, shared by every part that draws from it.
+      for (size_t k = 0; k < count; ++k) {
+        std::array<u16, N> c = corners(k);
+        if (!Repair(vertices, start, c)) continue;
+        for (size_t i = 0; i < N; ++i) indices.push_back(uint32_t(start) + c[i]);
+      }
+      if (indices.empty()) return;
+      const Shared& s = Shared_List(vertices);
+      Shared_Primitive(s, mode, normals, uvs, int(Indices(indices)));
+      return;
+    }
+    bool usable = true;
+    remap_.Begin(vertices.vertex_list.size());
+    for (size_t k = 0; k < count; ++k) {
+      std::array<u16, N> c = corners(k);
+      if (!Repair(vertices, start, c)) continue;
+      for (size_t i = 0; i < N; ++i) {
+        const size_t at = size_t(start) + c[i];
+        indices.push_back(
+            remap_.Get(at, [&] { return Add_Vertex(vertices.vertex_list[at], usable); }));
+      }
+    }
+    Local_Primitive(mode, indices, normals && usable, uvs);
+  }
+
+  void Shared_Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list,
+                        bool textured) {
+    const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
+    // Mirrored, the corners run the other way round.
+    Indexed<3>(
+        vertices, list.vertex_start, count,
+        [&](size_t k) {
+          const index& t = list.indexes[k];
+          return std::array<u16, 3>{t.p1, t.p3, t.p2};
+        },
+        kTriangles, true, textured);
+  }
+
+  void Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list, bool local) {
     const size_t count = std::min<size_t>(list.index_count / 2u, list.lindexes.size());
-    remap_.Begin(vertices.vertex_list.size());
-    for (size_t k = 0; k < count; ++k) {
-      std::array<u16, 2> c = {list.lindexes[k].P1, list.lindexes[k].P2};
-      if (!Repair(vertices, list.vertex_start, c)) continue;
-      for (u16 i : c) {
-        const size_t at = size_t(list.vertex_start) + i;
-        q.indices.push_back(remap_.Get(at, [&] {
-          Vertex(q, vertices.vertex_list[at], false, false);
-          return q.count() - 1;
-        }));
-      }
-    }
+    Indexed<2>(
+        vertices, list.vertex_start, count,
+        [&](size_t k) {
+          return std::array<u16, 2>{list.lindexes[k].P1, list.lindexes[k].P2};
+        },
+        kLines, false, false, local);
   }
 
-  void Shared_Points(std::vector<Primitive> &prims, const BGL_VERTEX_LIST &vertices,
-                     const GeomPart &g) {
-    Primitive &q = prims.emplace_back();
-    q.mode = kPoints;
+  void Shared_Points(const BGL_VERTEX_LIST& vertices, const GeomPart& g) {
+    // A point outside the list is left out, as the drawing leaves it out.
+    std::vector<u16> inside;
     for (u16 i : g.point_indexes)
-      if (const vertex_rec *v = Geom_Vertex(vertices, g.point_head.vertex_start, i))
-        Vertex(q, *v, false, false);
+      if (Geom_Vertex(vertices, g.point_head.vertex_start, i) != nullptr) inside.push_back(i);
+    Indexed<1>(
+        vertices, g.point_head.vertex_start, inside.size(),
+        [&](size_t k) { return std::array<u16, 1>{inside[k]}; }, kPoints, false, false);
   }
 
-  // Classic faces: each corner its own vertex, since normals and texture
+  // Classic faces: each corner a vertex of its own, since the normal and the texture
   // coordinates belong to the facet unless the vertex list is shaded.
-  void Classic_Triangles(std::vector<Primitive> &prims, const GeomPart &g) {
-    const BGL_DRAW_TRIANGLE_LIST &list = g.classic_triangles;
-    const BGL_VERTEX_LIST &vertices = g.classic_vertices;
-    Primitive &q = prims.emplace_back();
-    q.with_normals = true;
-    for (const facet_rec &f : g.classic_facets) q.with_uvs = q.with_uvs || f.textured;
+  void Classic_Triangles(const GeomPart& g) {
+    const BGL_DRAW_TRIANGLE_LIST& list = g.classic_triangles;
+    const BGL_VERTEX_LIST& vertices = g.classic_vertices;
+    bool textured = false, usable = true;
+    for (const facet_rec& f : g.classic_facets) textured = textured || f.textured;
+    std::vector<uint32_t>& indices = indices_;
+    indices.clear();
     const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
     for (size_t k = 0; k < count; ++k) {
-      const index &t = list.indexes[k];
+      const index& t = list.indexes[k];
       std::array<u16, 3> c = {t.p1, t.p2, t.p3};
       if (!Repair(vertices, list.vertex_start, c)) continue;
-      const facet_rec *f = k < g.classic_facets.size() ? &g.classic_facets[k] : nullptr;
+      const facet_rec* f = k < g.classic_facets.size() ? &g.classic_facets[k] : nullptr;
       for (size_t corner : {size_t(0), size_t(2), size_t(1)}) {
         vertex_rec v = vertices.vertex_list[size_t(list.vertex_start) + c[corner]];
         if (!g.classic_normals && f != nullptr) v.nx = f->nx, v.ny = f->ny, v.nz = f->nz;
         if (f != nullptr && f->textured) v.tu = f->tu[corner], v.tv = f->tv[corner];
-        Vertex(q, v, true, q.with_uvs);
-        q.indices.push_back(q.count() - 1);
+        indices.push_back(Add_Vertex(v, usable));
       }
     }
+    Local_Primitive(kTriangles, indices, usable, textured);
   }
 
-  void Classic_Points(std::vector<Primitive> &prims, const GeomPart &g) {
-    Primitive &q = prims.emplace_back();
-    q.mode = kPoints;
+  void Classic_Points(const GeomPart& g) {
+    bool usable = true;
+    std::vector<uint32_t>& indices = indices_;
+    indices.clear();
     const size_t n = std::min<size_t>(g.classic_points.index_count, g.classic_points.points.size());
     for (size_t i = 0; i < n; ++i) {
-      const point_rec &p = g.classic_points.points[i];
+      const point_rec& p = g.classic_points.points[i];
       vertex_rec v;
       v.x = p.x, v.y = p.y, v.z = p.z;
-      Vertex(q, v, false, false);
+      indices.push_back(Add_Vertex(v, usable));
     }
+    Local_Primitive(kPoints, indices, false, false);
   }
 
-  // ---- Buffer and accessors ----
-
-  uint32_t View(const void *data, size_t bytes, uint32_t target) {
-    bin_.resize((bin_.size() + 3) & ~size_t(3), 0);
-    const size_t offset = bin_.size();
-    bin_.resize(offset + bytes);
-    std::memcpy(bin_.data() + offset, data, bytes);
-    views_.push_back(
-        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}, {"target", target}});
-    return uint32_t(views_.size() - 1);
-  }
-  uint32_t Floats(const std::vector<float> &v, int width, bool bounds) {
-    const uint32_t view = View(v.data(), v.size() * sizeof(float), kArrayBuffer);
-    json a = {{"bufferView", view},
-              {"componentType", kFloat},
-              {"count", v.size() / size_t(width)},
-              {"type", width == 3 ? "VEC3" : "VEC2"}};
-    if (bounds) {
-      std::array<float, 3> lo = {v[0], v[1], v[2]}, hi = lo;
-      for (size_t i = 0; i < v.size(); i += 3)
-        for (size_t c = 0; c < 3; ++c)
-          lo[c] = std::min(lo[c], v[i + c]), hi[c] = std::max(hi[c], v[i + c]);
-      a["min"] = lo;
-      a["max"] = hi;
-    }
-    accessors_.push_back(std::move(a));
-    return uint32_t(accessors_.size() - 1);
-  }
-  uint32_t Indices(const std::vector<uint32_t> &indices, uint32_t vertex_count) {
-    uint32_t view;
-    uint32_t type;
-    // 65535 would be read as a primitive restart: 16-bit indices only below it.
-    if (vertex_count <= 65535) {
-      std::vector<uint16_t> small(indices.begin(), indices.end());
-      view = View(small.data(), small.size() * 2, kElementArrayBuffer);
-      type = kUnsignedShort;
-    } else {
-      view = View(indices.data(), indices.size() * 4, kElementArrayBuffer);
-      type = kUnsignedInt;
-    }
-    accessors_.push_back({{"bufferView", view},
-                          {"componentType", type},
-                          {"count", indices.size()},
-                          {"type", "SCALAR"}});
-    return uint32_t(accessors_.size() - 1);
-  }
-  json Write_Primitive(const Primitive &q, uint32_t material) {
-    json attributes = {{"POSITION", Floats(q.positions, 3, true)}};
-    if (q.with_normals && q.normals_usable) attributes["NORMAL"] = Floats(q.normals, 3, false);
-    if (q.with_uvs) attributes["TEXCOORD_0"] = Floats(q.uvs, 2, false);
-    json p = {{"attributes", std::move(attributes)}, {"mode", q.mode}, {"material", material}};
-    if (q.mode != kPoints) p["indices"] = Indices(q.indices, q.count());
-    return p;
-  }
-
-  uint32_t Material(const MaterialKey &k) {
-    auto [it, added] = material_index_.try_emplace(k, uint32_t(materials_.size()));
-    if (!added) return it->second;
-    json m = {{"name", k.texture.empty() ? "Material" + FillZero(int32_t(materials_.size()), 6)
-                                         : k.texture},
-              {"pbrMetallicRoughness",
-               {{"baseColorFactor", k.base}, {"metallicFactor", 0.0}, {"roughnessFactor", 1.0}}}};
-    if (k.emissive != std::array<float, 3>{}) m["emissiveFactor"] = k.emissive;
-    if (k.base[3] < 1.0f) m["alphaMode"] = "BLEND";
-    // The model's textures are BMP or DDS files, which glTF does not take as
-    // images: the file name stays with the material.
-    if (!k.texture.empty()) m["extras"] = {{"texture", k.texture}};
-    materials_.push_back(std::move(m));
+  uint32_t Material(const MaterialKey& k) {
+    auto [it, added] = material_index_.try_emplace(k.bytes(), uint32_t(materials_.size()));
+    if (added) materials_.push_back(k);
     return it->second;
   }
+  static void Write_Material(Writer& w, const MaterialKey& k, size_t number) {
+    w.StartObject();
+    Text(w, "name", k.texture.empty() ? "Material" + FillZero(int32_t(number), 6) : k.texture);
+    Key(w, "pbrMetallicRoughness");
+    w.StartObject();
+    Floats(w, "baseColorFactor", k.base.data(), 4);
+    Key(w, "metallicFactor"), w.Double(0.0);
+    // Matte: roughness stays at glTF's default of 1.
+    w.EndObject();
+    if (k.emissive != std::array<float, 3>{}) Floats(w, "emissiveFactor", k.emissive.data(), 3);
+    if (k.base[3] < 1.0f) Text(w, "alphaMode", "BLEND");
+    // The model's textures are BMP or DDS files, which glTF does not take as images: the
+    // file name stays with the material.
+    if (!k.texture.empty()) {
+      Key(w, "extras");
+      w.StartObject();
+      Text(w, "texture", k.texture);
+      w.EndObject();
+    }
+    w.EndObject();
+  }
 
-  json doc_;
-  json nodes_ = json::array(), meshes_ = json::array(), materials_ = json::array(),
-       accessors_ = json::array(), views_ = json::array();
-  std::vector<size_t> scene_nodes_;
-  std::map<MaterialKey, uint32_t> material_index_;
-  std::vector<uint8_t> bin_;
+  std::vector<NodeRec> nodes_;
+  std::vector<MeshRec> meshes_;
+  std::vector<PrimitiveRec> primitives_;
+  std::vector<AccessorRec> accessors_;
+  std::vector<MaterialKey> materials_;
+  std::vector<uint32_t> scene_nodes_;
+  std::unordered_map<std::string, uint32_t> material_index_;
+  Views views_;
+  Shared shared_;
+  std::vector<uint32_t> indices_;
   Remap remap_;
+  LocalRun run_;
   size_t object_node_ = 0;
-  const GeomPlacement *placement_ = nullptr;
+  uint32_t material_ = 0;
+  const GeomPlacement* placement_ = nullptr;
   bool turn_ = false;
-  uint32_t part_count_ = 0, drawn_ = 0;
 };
 
 }  // namespace
 
-bool Build_GLB(std::string_view path, const BOF_regs &bof, std::vector<uint8_t> &out,
-               uint32_t &part_count) {
+void OBJECT_GLB_Output(BOF_regs& bof) {
+  RunState& run = Run();
   GlbSink sink;
-  Walk_Model_Geometry(path, bof, sink);
-  part_count = sink.part_count();
-  out.clear();
-  if (sink.drawn() == 0) return false;
-  return sink.Finish(out);
-}
-
-void OBJECT_GLB_Output(BOF_regs &bof) {
-  RunState &run = Run();
-  std::vector<uint8_t> glb;
-  uint32_t parts = 0;
-  if (!Build_GLB(run.MdlPath, bof, glb, parts)) {
+  Walk_Model_Geometry(run.MdlPath, bof, sink);
+  if (!sink.drawn()) {
     WriteLn(run.GlbPath + " not written: the model has no drawable part.");
     run.exit_status = 1;
     return;
   }
-  if (!CreateEmpty(run.GlbPath) || !WriteAt(run.GlbPath, 0, glb.data(), int32_t(glb.size())))
-    RecordWriteFailure(run.GlbPath);
+  if (!sink.Write(run.GlbPath)) RecordWriteFailure(run.GlbPath);
 }
 
 }  // namespace zarc

@@ -13,6 +13,7 @@
 // data beside them: the DXF drawing rotates each vertex by its matrix (points are not
 // rotated) and adds the offset sx, sy, sz.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -118,6 +119,25 @@ inline const vertex_rec* Geom_Vertex(const BGL_VERTEX_LIST& list, uint32_t verte
                                      uint32_t i) {
   const uint64_t n = uint64_t(vertex_start) + i;  // 0-based
   return n < list.vertex_list.size() ? &list.vertex_list[n] : nullptr;
+}
+
+// The index repair of the drawing outputs, for the corners c of a face or line of a list that
+// starts at vertex_start: an index outside the list becomes 0 for the first corner and the
+// previous corner's index + 1 for the others, and repaired turns true. False when a corner
+// still lies outside (the entity is then left out).
+template <size_t N>
+bool Geom_Repair(const BGL_VERTEX_LIST& list, uint32_t vertex_start, std::array<u16, N>& c,
+                 bool& repaired) {
+  const uint64_t n = list.vertex_list.size();
+  bool inside = true;
+  for (size_t i = 0; i < N; ++i) {
+    if (uint64_t(vertex_start) + c[i] + 1 > n) {
+      c[i] = i == 0 ? 0 : u16(c[i - 1] + 1);
+      repaired = true;
+    }
+    inside = inside && uint64_t(vertex_start) + c[i] + 1 <= n;
+  }
+  return inside;
 }
 
 // The position of a vertex rotated by the placement matrix (the offset is added by the

@@ -42,6 +42,14 @@ class Glb : public ::testing::Test {
   static size_t Count(const tinygltf::Model& m, int accessor) {
     return m.accessors.at(size_t(accessor)).count;
   }
+  // The positions a primitive draws, in the order of its indices.
+  static std::vector<float> Drawn(const tinygltf::Model& m, const tinygltf::Primitive& p) {
+    const std::vector<float> pos = AccessorFloats(m, p.attributes.at("POSITION"));
+    std::vector<float> out;
+    for (uint32_t i : AccessorIndices(m, p.indices))
+      out.insert(out.end(), &pos[3 * i], &pos[3 * i + 3]);
+    return out;
+  }
   static std::vector<double> BaseColour(const tinygltf::Model& m, const tinygltf::Primitive& p) {
     return m.materials.at(size_t(p.material)).pbrMetallicRoughness.baseColorFactor;
   }
@@ -95,7 +103,7 @@ TEST_F(Glb, Fs2002AndFs2004PartsBecomeNodesWithTheirPrimitivesAndMaterials) {
     const tinygltf::Primitive& faces = quad.primitives[0];
     EXPECT_EQ(faces.mode, TINYGLTF_MODE_TRIANGLES);
     EXPECT_EQ(Count(m, faces.indices), 6u);
-    EXPECT_EQ(Count(m, faces.attributes.at("POSITION")), 4u);  // shared corners once
+    EXPECT_EQ(Count(m, faces.attributes.at("POSITION")), 4u);
     EXPECT_EQ(Count(m, faces.attributes.at("NORMAL")), 4u);
     EXPECT_EQ(Count(m, faces.attributes.at("TEXCOORD_0")), 4u);
     EXPECT_EQ(BaseColour(m, faces), (std::vector<double>{1, 0, 0, 1}));
@@ -115,7 +123,9 @@ TEST_F(Glb, Fs2002AndFs2004PartsBecomeNodesWithTheirPrimitivesAndMaterials) {
     EXPECT_EQ(tri.attributes.count("TEXCOORD_0"), 0u);
     EXPECT_EQ(line.mode, TINYGLTF_MODE_LINE);
     EXPECT_EQ(Count(m, line.indices), 2u);
-    EXPECT_EQ(Count(m, line.attributes.at("POSITION")), 2u);
+    // The object's vertex list is written once: every part indexes it.
+    EXPECT_EQ(line.attributes.at("POSITION"), faces.attributes.at("POSITION"));
+    EXPECT_EQ(tri.attributes.at("NORMAL"), faces.attributes.at("NORMAL"));
     EXPECT_EQ(line.attributes.count("NORMAL"), 0u);
     EXPECT_EQ(BaseColour(m, tri), (std::vector<double>{0, 0, 1, 0.5}));
     EXPECT_EQ(m.materials.at(size_t(tri.material)).alphaMode, "BLEND");
@@ -237,7 +247,9 @@ TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   EXPECT_EQ(BaseColour(m, lines), (std::vector<double>{0, 0, 1, 1}));
   const tinygltf::Primitive& dot = MeshOf(m, Child(m, object, 2)).primitives.at(0);
   EXPECT_EQ(dot.mode, TINYGLTF_MODE_POINTS);
-  EXPECT_EQ(Count(m, dot.attributes.at("POSITION")), 1u);
+  EXPECT_EQ(Count(m, dot.indices), 1u);
+  // The classic parts' vertices are one run of the object, which every part indexes.
+  EXPECT_EQ(dot.attributes.at("POSITION"), face.attributes.at("POSITION"));
 
   const Bytes fs2000 = Fs2000With([&](Bytes& c) {
     reslist(c, 0, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
@@ -250,7 +262,7 @@ TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   ASSERT_EQ(lit.children.size(), 2u);
   const tinygltf::Primitive& lights = MeshOf(l, Child(l, lit, 1)).primitives.at(0);
   EXPECT_EQ(lights.mode, TINYGLTF_MODE_POINTS);
-  const std::vector<float> at = AccessorFloats(l, lights.attributes.at("POSITION"));
+  const std::vector<float> at = Drawn(l, lights);
   EXPECT_EQ(at, (std::vector<float>{-1, 2, 3, -4, 5, 6}));
 }
 
