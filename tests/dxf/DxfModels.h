@@ -19,6 +19,9 @@ inline void AimAt(Bytes& b, size_t record, size_t field, size_t target) {
   b.put_u16(record + field, uint16_t(int16_t(int64_t(target) - int64_t(record))));
 }
 
+// ARGB as the classic records store it: red in bits 0-7, alpha 8-15, green 16-23, blue 24-31.
+inline int32_t Argb(int a, int r, int g, int b) { return int32_t(r | a << 8 | g << 16 | b << 24); }
+
 inline material_row Opaque(float r, float g, float b, float a = 1) {
   material_row m;
   m.diffuse = {r, g, b, a};
@@ -62,6 +65,24 @@ inline Bytes Fs98With(const std::function<void(Bytes&)>& parts) {
 }
 inline Bytes Fs2000With(const std::function<void(Bytes&)>& parts) {
   return Fs2000Model(ClassicCode(parts)).bytes;
+}
+
+// An FS98 model of three classic parts: a red four-cornered facet, a blue pair of lines, and a
+// dot in a colour that is not opaque.
+inline Bytes ClassicFacetLinesAndDot() {
+  return Fs98With([](Bytes& c) {
+    reslist(c, 0, {{0, 5, 0}, {20, 5, 0}, {20, 5, 30}, {0, 5, 30}});
+    color24(c, 0x2D, Argb(255, 255, 0, 0));
+    facet(c, {0, 32767, 0, 1}, {0, 1, 2, 3});
+    reslist(c, 0, {{0, 0, 0}, {0, 40, 0}, {10, 40, 0}});
+    color24(c, 0x2E, Argb(255, 0, 0, 255));
+    strres(c, 0);
+    cntres(c, 1);
+    cntres(c, 2);
+    reslist(c, 0, {{1, 1, 1}});
+    color24(c, 0x2D, Argb(100, 0, 255, 0));  // not opaque: the transparent colour
+    point(c, {32767, 0, -32767});
+  });
 }
 
 // The lines of a drawing, composed the way the writer lays them out.

@@ -1,6 +1,8 @@
 // Reads DXF files back with ezdxf (tests/dxf/check_dxf.py) and hands over what it found: the
 // layers with their colours, the entities per layer and type, and every audit complaint.
 #pragma once
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -26,20 +28,26 @@ struct DxfReading {
   }
 };
 
+// Runs a reader program through the shell; status is its exit status (-1 when it could not
+// be started), output what it printed on both streams.
+inline void RunReader(const std::string& cmd, int& status, std::string& output) {
+  status = -1;
+  FILE* pipe = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+  const int raw = ::pclose(pipe);
+  status = raw == -1 ? -1 : WEXITSTATUS(raw);
+}
+
 // Reads the files (and with png draws the first into that file).
 inline DxfReading ReadWithEzdxf(const std::vector<std::string>& paths,
                                 const std::string& png = {}) {
   std::string cmd = "/usr/bin/python3 '" + SourceFile("tests/dxf/check_dxf.py") + "'";
   if (!png.empty()) cmd += " --png '" + png + "'";
   for (const std::string& p : paths) cmd += " '" + p + "'";
-  cmd += " 2>&1";
   DxfReading r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
-  const int raw = ::pclose(pipe);
-  r.status = raw == -1 ? -1 : WEXITSTATUS(raw);
+  RunReader(cmd, r.status, r.output);
   std::istringstream in(r.output);
   std::string line;
   while (std::getline(in, line)) {

@@ -2,8 +2,6 @@
 // content, and with the Khronos glTF validator (tests/dxf/check_glb.js under Node.js) for
 // conformance.
 #pragma once
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
@@ -15,6 +13,7 @@
 #include <tiny_gltf.h>
 
 #include "builder/Builder.h"
+#include "dxf/DxfReader.h"
 
 namespace zarc::test {
 
@@ -65,14 +64,8 @@ inline GlbValidation ValidateGlb(const std::vector<std::string>& paths) {
   std::string cmd = "node '" + SourceFile("tests/dxf/check_glb.js") + "' '" +
                     SourceFile(".tools/gltf-validator") + "'";
   for (const std::string& p : paths) cmd += " '" + p + "'";
-  cmd += " 2>&1";
   GlbValidation r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
-  const int raw = ::pclose(pipe);
-  r.status = raw == -1 ? -1 : WEXITSTATUS(raw);
+  RunReader(cmd, r.status, r.output);
   return r;
 }
 

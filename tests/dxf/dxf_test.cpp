@@ -207,24 +207,8 @@ TEST_F(Dxf, APartWithoutVertexListDrawsNothing) {
   EXPECT_EQ(r.layers.size(), 2u + 2u);  // the two parts, "0" and "Defpoints"
 }
 
-// ARGB as the classic records store it: red in bits 0-7, alpha 8-15, green 16-23, blue 24-31.
-int32_t Argb(int a, int r, int g, int b) { return int32_t(r | a << 8 | g << 16 | b << 24); }
-
 TEST_F(Dxf, ClassicFacetsLinesAndPoints) {
-  const FacetPlane up{0, 32767, 0, 1};
-  const Bytes model = Fs98With([&](Bytes& c) {
-    reslist(c, 0, {{0, 5, 0}, {20, 5, 0}, {20, 5, 30}, {0, 5, 30}});
-    color24(c, 0x2D, Argb(255, 255, 0, 0));
-    facet(c, up, {0, 1, 2, 3});
-    reslist(c, 0, {{0, 0, 0}, {0, 40, 0}, {10, 40, 0}});
-    color24(c, 0x2E, Argb(255, 0, 0, 255));
-    strres(c, 0);
-    cntres(c, 1);
-    cntres(c, 2);
-    reslist(c, 0, {{1, 1, 1}});
-    color24(c, 0x2D, Argb(100, 0, 255, 0));  // not opaque: the transparent colour
-    point(c, {32767, 0, -32767});
-  });
+  const Bytes model = ClassicFacetLinesAndDot();
   const std::vector<std::string> lines = Draw(model);
   DxfLines want;
   want.header(mdl_version(fs_FS98, ds_stock), {1, 5, 8});

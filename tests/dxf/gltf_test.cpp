@@ -215,23 +215,9 @@ TEST_F(Glb, PlacementIsTheNodeTransformAndPlacesLikeTheDrawing) {
   }
 }
 
-// ARGB as the classic records store it: red in bits 0-7, alpha 8-15, green 16-23, blue 24-31.
-int32_t Argb(int a, int r, int g, int b) { return int32_t(r | a << 8 | g << 16 | b << 24); }
-
 TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   const FacetPlane up{0, 32767, 0, 1};
-  const Bytes fs98 = Fs98With([&](Bytes& c) {
-    reslist(c, 0, {{0, 5, 0}, {20, 5, 0}, {20, 5, 30}, {0, 5, 30}});
-    color24(c, 0x2D, Argb(255, 255, 0, 0));
-    facet(c, up, {0, 1, 2, 3});
-    reslist(c, 0, {{0, 0, 0}, {0, 40, 0}, {10, 40, 0}});
-    color24(c, 0x2E, Argb(255, 0, 0, 255));
-    strres(c, 0);
-    cntres(c, 1);
-    cntres(c, 2);
-    reslist(c, 0, {{1, 1, 1}});
-    point(c, {32767, 0, -32767});
-  });
+  const Bytes fs98 = ClassicFacetLinesAndDot();
   const tinygltf::Model m = Export(fs98);
   const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
   ASSERT_EQ(object.children.size(), 3u);
