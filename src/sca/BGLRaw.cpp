@@ -12,10 +12,9 @@ constexpr size_t kWordsPerLine = 8;
 constexpr std::string_view kContinuation = "      ";
 }  // namespace
 
-void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
-                            std::span<const uint8_t> bytes) {
-  F.WriteLn(";Unknown BGL Opcode (0x" + Hex(opcode) + ") found at 0x" + Hex(pos) + " (" +
-            std::to_string(bytes.size()) + " bytes)");
+namespace {
+// The bytes as one "Dwx" statement of little-endian words; an odd last byte in a comment.
+void Put_Data_Words(TextFile& F, std::span<const uint8_t> bytes) {
   const size_t words = bytes.size() / 2;
   if (words > 0) {
     std::string line = "Dwx( ";
@@ -31,6 +30,20 @@ void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
     F.WriteLn(line + " )");
   }
   if (bytes.size() % 2 != 0) F.WriteLn(";last byte " + SCA_Hex(bytes.back(), 1, false));
+}
+}  // namespace
+
+void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
+                            std::span<const uint8_t> bytes) {
+  F.WriteLn(";Unknown BGL Opcode (0x" + Hex(opcode) + ") found at 0x" + Hex(pos) + " (" +
+            std::to_string(bytes.size()) + " bytes)");
+  Put_Data_Words(F, bytes);
+}
+
+void Put_SCA_Data_Record(TextFile& F, std::string_view name, int32_t pos,
+                         std::span<const uint8_t> bytes) {
+  F.WriteLn(";" + std::string(name) + " at 0x" + Hex(pos) + ": no statement, kept as data");
+  Put_Data_Words(F, bytes);
 }
 
 }  // namespace zarc

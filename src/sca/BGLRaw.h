@@ -1,8 +1,9 @@
-// The source form of a record that the catalogue does not hold: a comment naming its opcode,
-// position and length, then its bytes as data words, so that the source keeps every byte.
+// The source form of a record without a statement: a comment naming its opcode, position and
+// length, then its bytes as data words, so that the source keeps every byte.
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "base/OS.h"
 
@@ -12,5 +13,10 @@ namespace zarc {
 // little-endian words, eight to a line; the last byte of an odd length goes into a comment.
 void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
                             std::span<const uint8_t> bytes);
+// A record the catalogue holds but that has no statement of its own (BGL_SURFACE,
+// BGL_TMAP_LIGHT_SHADE): a comment naming it, then its bytes the same way, so that the
+// assembled code keeps it.
+void Put_SCA_Data_Record(TextFile& F, std::string_view name, int32_t pos,
+                         std::span<const uint8_t> bytes);
 
 }  // namespace zarc

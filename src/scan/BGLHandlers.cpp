@@ -12,6 +12,7 @@
 #include "dxf/RgbACI.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
+#include "sca/BGLRaw.h"
 #include "sca/BGLSca.h"
 #include "scan/BGLHook.h"
 #include "scan/BGLLog.h"
@@ -90,6 +91,14 @@ void SrcTransformMatrix(Scan& s) {
 }
 
 void SrcRunway(Scan& s) { Put_SCA_NEW_RUNWAY(ScaF(), s.record); }
+// A fixed record of `bytes` without a statement of its own, as data words.
+template <int32_t bytes>
+void SrcData(Scan& s) {
+  std::array<uint8_t, bytes> data{};
+  ReadAt(s.path, s.record, data.data(), bytes);
+  const opcode_info* info = Get_opcode_info(s.opcode);
+  Put_SCA_Data_Record(ScaF(), info != nullptr ? info->name : std::string_view(), s.record, data);
+}
 
 // The statement of every opcode whose line in the opcode list gives its fields.
 template <class Rec>
@@ -589,6 +598,9 @@ Tables Build_Tables() {
 
   // Classic group.
   t[0x00] = {.handle = Handle_EOF};
+  // Surface and light-shade records have no statement: the source keeps their bytes.
+  t[0x05] = {.source = SrcData<2>};
+  t[0x68] = {.source = SrcData<8>};
   t[0x06] = {.effect = Point};
   t[0x07] = {.effect = Point};
   t[0x0D] = {.field = s16, .label = jump, .relocated = true,

@@ -142,5 +142,29 @@ TEST_F(SimStep, SourceKeepsEveryByteAsDataWords) {
   EXPECT_EQ(m[3], ";last byte 0xEE");
 }
 
+// Surface and light-shade records have no statement of their own: the source keeps their
+// bytes as data words, so that the assembled code still holds them.
+TEST_F(SimStep, RecordsWithoutAStatementKeepTheirBytes) {
+  Bytes c;
+  const int32_t surface = kStart;
+  c.u16(0x05);
+  const int32_t shade = kStart + int32_t(c.size());
+  c.u16(0x68).u16(0x0102).u16(0x0304).u16(0x0506);
+  noop(c);
+  zarc::Run().ScaFileOutput = true;
+  zarc::Run().ScaPath = dir_.file("CODE.SCA");
+  ScanCodeAs(c, fs_FS98, ds_stock);
+  const std::vector<std::string> sca = SplitLines(ReadFileText(zarc::Run().ScaPath));
+  // The comment and the statement after it.
+  auto at = [&](const std::string& comment) {
+    auto it = std::find(sca.begin(), sca.end(), comment);
+    return it == sca.end() || it + 1 == sca.end() ? std::string("<none>") : *(it + 1);
+  };
+  EXPECT_EQ(at(";BGL_SURFACE (0x05) at 0x" + Hex(surface) + ": no statement, kept as data"),
+            "Dwx( 0x05 )");
+  EXPECT_EQ(at(";BGL_TMAP_LIGHT_SHADE (0x68) at 0x" + Hex(shade) + ": no statement, kept as data"),
+            "Dwx( 0x68 0x0102 0x0304 0x0506 )");
+}
+
 }  // namespace
 }  // namespace zarc::test
