@@ -76,7 +76,7 @@ void anim_table(Bytes& b, const AnimTable& t) {
   }
 }
 
-PatchModel AnimatedModel(const PatchModelSpec& spec) {
+PatchModel AnimatedModel(const PatchModelSpec& plan) {
   PatchModel pm;
   CodeMarks c;
   auto flow = [&](const std::string& from, const std::string& to, FlowKind kind,
@@ -86,12 +86,12 @@ PatchModel AnimatedModel(const PatchModelSpec& spec) {
   bgl_begin(c.mark("begin"), 0x800);
   call32(c.mark("call_fwd"), 0);
   flow("call_fwd", "child", FlowKind::call32);
-  texture_list(c.mark("textures"), spec.textures);
-  material_list(c.mark("materials"), spec.materials);
+  texture_list(c.mark("textures"), plan.textures);
+  material_list(c.mark("materials"), plan.materials);
   vertex_list(c.mark("vertices"), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
 
-  for (size_t k = 0; k < spec.parts.size(); ++k) {
-    const AnimPart& part = spec.parts[k];
+  for (size_t k = 0; k < plan.parts.size(); ++k) {
+    const AnimPart& part = plan.parts[k];
     const std::string p = "p" + std::to_string(k);
     const std::string first = "table" + std::to_string(k) + "_0";
     if (part.base_ahead) {
@@ -123,12 +123,12 @@ PatchModel AnimatedModel(const PatchModelSpec& spec) {
     triangle_list(c.mark(p + "_triangles"), 0, 4, {{0, 1, 2}, {0, 2, 3}});
     for (size_t j = 0; j < part.tables.size(); ++j) transform_end(c.code);
   }
-  if (!spec.second_textures.empty()) texture_list(c.mark("textures2"), spec.second_textures);
+  if (!plan.second_textures.empty()) texture_list(c.mark("textures2"), plan.second_textures);
   jump32(c.mark("jump_end"), 0);
   flow("jump_end", "end", FlowKind::jump32);
-  set_material(c.mark("child"), spec.child_material, spec.child_texture);
+  set_material(c.mark("child"), plan.child_material, plan.child_texture);
   triangle_list(c.mark("child_triangles"), 0, 4, {{0, 1, 2}});
-  if (!spec.parts.empty()) {
+  if (!plan.parts.empty()) {
     call32(c.mark("call_back"), 0);
     flow("call_back", "p0_draw", FlowKind::call32);
   }
@@ -143,7 +143,7 @@ PatchModel AnimatedModel(const PatchModelSpec& spec) {
   RiffParts parts;
   parts.tool = RiffTool::Gmax;
   parts.dict = AnimDict();
-  parts.dict.insert(parts.dict.end(), spec.extra_dict.begin(), spec.extra_dict.end());
+  parts.dict.insert(parts.dict.end(), plan.extra_dict.begin(), plan.extra_dict.end());
   pm.model = c.place(RiffModel(c.code, parts));
   return pm;
 }

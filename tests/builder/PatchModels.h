@@ -70,7 +70,7 @@ struct PatchModelSpec {
 // start, BGL_BEGIN, a call forward to the closing part, the lists, the animated parts (a jump
 // over each part's tables), a jump over the closing part, the closing part (which calls the
 // first part's drawing, backwards across every table), BGL_END, BGL_RETURN and the end.
-PatchModel AnimatedModel(const PatchModelSpec& spec);
+PatchModel AnimatedModel(const PatchModelSpec& plan);
 
 // Translation and rotation tables of the given frames: row x = frame / 200, a translation row
 // y = 1, a rotation row w = 1, the rest 0.

@@ -36,12 +36,12 @@ int32_t IsftAt(const std::vector<uint8_t>& b) {
 
 // A gear part and a stick lever part, and a flap parameter among the DICT entries.
 PatchModel LeverModel() {
-  test::PatchModelSpec spec;
-  spec.parts = {{"l_gear", {{true, {0, 100, 200}}}},
+  test::PatchModelSpec plan;
+  plan.parts = {{"l_gear", {{true, {0, 100, 200}}}},
                 {"lever_stick_fore_aft", {{true, {0, 100, 200}}}, true}};
-  spec.extra_dict = {{.uType = 1, .uOffset = kFlapOffset, .uLen = 4,
+  plan.extra_dict = {{.uType = 1, .uOffset = kFlapOffset, .uLen = 4,
                       .guid = test::GuidBytes(kFlapGuid)}};
-  return test::AnimatedModel(spec);
+  return test::AnimatedModel(plan);
 }
 
 std::vector<uint8_t> Guid(const char* text) {

@@ -36,15 +36,15 @@ int32_t Growth(const std::vector<texture_row>& list) {
   return n * kTexture;
 }
 
-test::Relayout Layout(const PatchModel& pm, const test::PatchModelSpec& spec) {
+test::Relayout Layout(const PatchModel& pm, const test::PatchModelSpec& plan) {
   const std::vector<uint8_t>& in = pm.model.bytes.data();
   test::Relayout l{pm.model.code_start, IsftAt(in) + 48 + 8, {}};
   auto list_end = [&](const char* mark, const std::vector<texture_row>& t) {
     return pm.model[mark] + 8 + int32_t(t.size()) * kTexture;
   };
-  if (Growth(spec.textures) > 0) l.grown.push_back({list_end("textures", spec.textures), Growth(spec.textures)});
-  if (!spec.second_textures.empty() && Growth(spec.second_textures) > 0)
-    l.grown.push_back({list_end("textures2", spec.second_textures), Growth(spec.second_textures)});
+  if (Growth(plan.textures) > 0) l.grown.push_back({list_end("textures", plan.textures), Growth(plan.textures)});
+  if (!plan.second_textures.empty() && Growth(plan.second_textures) > 0)
+    l.grown.push_back({list_end("textures2", plan.second_textures), Growth(plan.second_textures)});
   return l;
 }
 
@@ -85,15 +85,15 @@ class MdrOutput : public ::testing::Test {
 };
 
 TEST_F(MdrOutput, ThreeTexturesGrowByTwoCompanionsAndSelectionsFollow) {
-  test::PatchModelSpec spec;
-  spec.textures = kThree;
-  spec.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 2}};  // selects C.BMP
-  const PatchModel pm = test::AnimatedModel(spec);
+  test::PatchModelSpec plan;
+  plan.textures = kThree;
+  plan.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 2}};  // selects C.BMP
+  const PatchModel pm = test::AnimatedModel(plan);
   const RunResult r = Patch(pm);
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<uint8_t>& in = pm.model.bytes.data();
   const std::vector<uint8_t> out = Output();
-  const test::Relayout l = Layout(pm, spec);
+  const test::Relayout l = Layout(pm, plan);
   EXPECT_EQ(Growth(kThree), 160);
   EXPECT_EQ(int64_t(out.size()), int64_t(in.size()) - pm.model.code_start + l.out_start + 160);
   EXPECT_TRUE(r.has_line("insert BGL_TEXTURE_LIST (0xB7) at 0x" + Hex(pm.model["textures"])))
@@ -120,20 +120,20 @@ TEST_F(MdrOutput, ThreeTexturesGrowByTwoCompanionsAndSelectionsFollow) {
 }
 
 TEST_F(MdrOutput, SelectionsAddressTheListMetLast) {
-  test::PatchModelSpec spec;
-  spec.textures = kThree;
-  spec.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 1},   // B.BMP: 1 -> 2
+  test::PatchModelSpec plan;
+  plan.textures = kThree;
+  plan.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 1},   // B.BMP: 1 -> 2
                 {"l_gear", {{true, {0, 200}}}, true, -1}};       // no texture
-  spec.second_textures = {{.cat = 0, .texture_size = 1, .name = "D.BMP"},
+  plan.second_textures = {{.cat = 0, .texture_size = 1, .name = "D.BMP"},
                           {.cat = 1, .texture_size = 1, .name = "E.BMP"},
                           {.cat = 1, .texture_size = 1, .name = "F.BMP"}};
-  spec.child_texture = 2;  // F.BMP of the second list: 2 -> 3
-  const PatchModel pm = test::AnimatedModel(spec);
+  plan.child_texture = 2;  // F.BMP of the second list: 2 -> 3
+  const PatchModel pm = test::AnimatedModel(plan);
   const RunResult r = Patch(pm);
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<uint8_t>& in = pm.model.bytes.data();
   const std::vector<uint8_t> out = Output();
-  const test::Relayout l = Layout(pm, spec);
+  const test::Relayout l = Layout(pm, plan);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["p0_draw"])), 2);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["p1_draw"])), -1);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["child"])), 3);
@@ -143,23 +143,23 @@ TEST_F(MdrOutput, SelectionsAddressTheListMetLast) {
 }
 
 TEST_F(MdrOutput, OperatorDSwitchesTransparentCompanionsOff) {
-  test::PatchModelSpec spec;
-  spec.textures = kThree;
-  spec.materials = {{.diffuse = {1, 1, 1, 1}, .power = 1}, {.diffuse = {1, 1, 1, 0.5f}}};
-  spec.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 0}};  // opaque: keeps its companion
+  test::PatchModelSpec plan;
+  plan.textures = kThree;
+  plan.materials = {{.diffuse = {1, 1, 1, 1}, .power = 1}, {.diffuse = {1, 1, 1, 0.5f}}};
+  plan.parts = {{"r_spoiler", {{false, {0, 200}}}, false, 0}};  // opaque: keeps its companion
   // The closing part: transparent, on the second list's first texture. Its own companion
   // follows it; a texture that is a companion already in the input is switched off itself.
-  spec.second_textures = {{.cat = 1, .texture_size = 1, .name = "G.BMP"},
+  plan.second_textures = {{.cat = 1, .texture_size = 1, .name = "G.BMP"},
                           {.cat = 0x200, .texture_size = 1, .name = "H.BMP"}};
-  spec.child_material = 1;
+  plan.child_material = 1;
   for (const bool disable : {false, true}) {
     SCOPED_TRACE(disable ? "with d" : "without d");
-    const PatchModel pm = test::AnimatedModel(spec);
+    const PatchModel pm = test::AnimatedModel(plan);
     const RunResult r = Patch(pm, disable ? std::vector<std::string>{"", "d"}
                                           : std::vector<std::string>{});
     ASSERT_EQ(r.status, 0) << r.console;
     const std::vector<uint8_t> out = Output();
-    const test::Relayout l = Layout(pm, spec);
+    const test::Relayout l = Layout(pm, plan);
     const int32_t second = l.map(pm.model["textures2"]);
     const std::vector<Texture> list = ListAt(out, second);
     ASSERT_EQ(list.size(), 3u);
@@ -171,12 +171,12 @@ TEST_F(MdrOutput, OperatorDSwitchesTransparentCompanionsOff) {
         << r.console;
   }
   // A transparent selection of an entry that is a companion itself switches that one off.
-  spec.child_texture = 1;
-  const PatchModel pm = test::AnimatedModel(spec);
+  plan.child_texture = 1;
+  const PatchModel pm = test::AnimatedModel(plan);
   const RunResult r = Patch(pm, {"", "d"});
   ASSERT_EQ(r.status, 0) << r.console;
   const std::vector<uint8_t> out = Output();
-  const test::Relayout l = Layout(pm, spec);
+  const test::Relayout l = Layout(pm, plan);
   const std::vector<Texture> list = ListAt(out, l.map(pm.model["textures2"]));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(SelectedTexture(out, l.map(pm.model["child"])), 2);  // H.BMP moved behind G's twin
