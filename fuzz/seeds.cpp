@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzInput.h"
 #include "builder/Builder.h"
 #include "builder/Large.h"
 
@@ -301,6 +302,27 @@ Bytes CutList(uint16_t opcode) {
   return f.truncate(f.size() - 4);  // no RETURN and EOF after it
 }
 
+// ---- Inputs of the link and pack targets: a scenery file and a second file ----------------
+
+Bytes WithSecondFile(Bytes first, const Bytes& second) {
+  return first.str(fuzz::kSecondFile).append(second);
+}
+
+// The side file of a linked model: its DICT record, two entries.
+Bytes SideFile() {
+  Bytes b;
+  b.str("DICT").u32(2 * 28);
+  for (int i = 0; i < 2; ++i) b.s32(5).s32(152 + 2 * i).s32(2).u32(uint32_t(i)).zeros(12);
+  return b;
+}
+
+// List lines after the ones the library's extraction writes: an object of a given GUID, a
+// missing file and a line of too few fields.
+constexpr std::string_view kExtraListLines =
+    "0000000A 0000000B 0000000C 0000000D 35 10 65536 0 extra /FUZZ/WORK/FUZZ.BGL\n"
+    "00000001 00000002 00000003 00000004 35 10 65536 0 gone /FUZZ/WORK/GONE.BGL\n"
+    "00000001 00000002\n";
+
 }  // namespace
 }  // namespace zarc::test
 
@@ -344,6 +366,9 @@ int main(int argc, char** argv) {
       {"cut_materials.mdl", CutList(0xB6)},
       {"cut_textures.mdl", CutList(0xB7)},
       {"cut_triangles.mdl", CutList(0xB9)},
+      {"link_area.bgl", WithSecondFile(SceneryArea(), SideFile())},
+      {"link_raw.bgl", WithSecondFile(RawObject(), SideFile())},
+      {"pack_library.bgl", WithSecondFile(SceneryLibrary(), Bytes().str(kExtraListLines))},
   };
   try {
     for (const auto& s : seeds) s.bytes.write(dir + s.name);

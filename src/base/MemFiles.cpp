@@ -42,12 +42,28 @@ std::string MemFiles::Absolute(std::string_view path) const {
   return out.empty() ? std::string("/") : out;
 }
 
-std::string MemFiles::Parent(const std::string& path) {
+std::string_view MemFiles::Parent(std::string_view path) {
   size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+  return slash == 0 || slash == std::string_view::npos ? std::string_view("/")
+                                                       : path.substr(0, slash);
 }
 
-bool MemFiles::MayWrite(const std::string& path, std::string_view call) {
+// The path as Absolute gives it: the path itself when it already has that form (the usual
+// case, looked up without a copy), else its absolute form kept in buf.
+std::string_view MemFiles::Key(std::string_view path, std::string& buf) const {
+  bool plain = !path.empty() && path[0] == '/' && (path.size() == 1 || path.back() != '/');
+  for (size_t i = 0; plain && i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    const std::string_view rest = path.substr(i + 1);
+    plain = !rest.starts_with('/') && rest != "." && rest != ".." && !rest.starts_with("./") &&
+            !rest.starts_with("../");
+  }
+  if (plain) return path;
+  buf = Absolute(path);
+  return buf;
+}
+
+bool MemFiles::MayWrite(std::string_view path, std::string_view call) {
   if (!writable_.empty() &&
       (path == writable_ || (path.size() > writable_.size() &&
                              path.compare(0, writable_.size(), writable_) == 0 &&
@@ -62,7 +78,7 @@ bool MemFiles::MayWrite(const std::string& path, std::string_view call) {
 
 void MemFiles::AddDir(std::string_view path) {
   std::string p = Absolute(path);
-  while (dirs_.insert(p).second) p = Parent(p);
+  while (dirs_.insert(p).second) p = std::string(Parent(p));
 }
 
 void MemFiles::AddFile(std::string_view path, std::string_view content) {
@@ -134,7 +150,8 @@ MemFiles::Descriptor* MemFiles::Find(int fd) {
 // ---- Calls ---------------------------------------------------------------------------------------
 
 int MemFiles::Open(const char* path, int flags, mode_t mode) {
-  const std::string p = Absolute(path);
+  std::string buf;
+  const std::string_view p = Key(path, buf);
   const int access = flags & O_ACCMODE;
   const bool writing = access != O_RDONLY || (flags & O_TRUNC);
   if (dirs_.count(p)) {
@@ -151,7 +168,7 @@ int MemFiles::Open(const char* path, int flags, mode_t mode) {
     if (!MayWrite(p, "create")) return -1;
     file = NewFile();
     file->mode = mode & 07777 & ~mode_t(022);
-    files_.emplace(p, file);
+    files_.emplace(std::string(p), file);
   } else {
     if ((flags & O_CREAT) && (flags & O_EXCL)) {
       errno = EEXIST;
@@ -230,7 +247,8 @@ int MemFiles::FStat(int fd, struct stat* st) {
 }
 
 int MemFiles::Stat(const char* path, struct stat* st) {
-  const std::string p = Absolute(path);
+  std::string buf;
+  const std::string_view p = Key(path, buf);
   auto it = files_.find(p);
   if (it != files_.end()) {
     Fill(*it->second, st);
@@ -259,7 +277,8 @@ int MemFiles::FTruncate(int fd, off_t size) {
 }
 
 int MemFiles::Rename(const char* from, const char* to) {
-  const std::string f = Absolute(from), t = Absolute(to);
+  std::string fbuf, tbuf;
+  const std::string_view f = Key(from, fbuf), t = Key(to, tbuf);
   if (!MayWrite(f, "rename") || !MayWrite(t, "rename over")) return -1;
   auto it = files_.find(f);
   if (it == files_.end()) {
@@ -277,20 +296,25 @@ int MemFiles::Rename(const char* from, const char* to) {
   if (f == t) return 0;
   auto file = std::move(it->second);
   files_.erase(it);
-  files_[t] = std::move(file);
+  files_.insert_or_assign(std::string(t), std::move(file));
   return 0;
 }
 
 int MemFiles::Unlink(const char* path) {
-  const std::string p = Absolute(path);
+  std::string buf;
+  const std::string_view p = Key(path, buf);
   if (!MayWrite(p, "unlink")) return -1;
-  if (files_.erase(p)) return 0;
+  if (auto it = files_.find(p); it != files_.end()) {
+    files_.erase(it);
+    return 0;
+  }
   errno = dirs_.count(p) ? EISDIR : ENOENT;
   return -1;
 }
 
 int MemFiles::Chmod(const char* path, mode_t mode) {
-  const std::string p = Absolute(path);
+  std::string buf;
+  const std::string_view p = Key(path, buf);
   if (!MayWrite(p, "chmod")) return -1;
   auto it = files_.find(p);
   if (it == files_.end()) {
@@ -303,12 +327,13 @@ int MemFiles::Chmod(const char* path, mode_t mode) {
 
 bool MemFiles::List(const char* path, std::vector<std::string>& names) {
   names.clear();
-  const std::string p = Absolute(path);
+  std::string buf;
+  const std::string_view p = Key(path, buf);
   if (!dirs_.count(p)) {
     errno = files_.count(p) ? ENOTDIR : ENOENT;
     return false;
   }
-  const std::string prefix = p == "/" ? "/" : p + "/";
+  const std::string prefix = p == "/" ? std::string("/") : std::string(p) + "/";
   auto children = [&](const auto& container, auto key) {
     for (auto it = container.lower_bound(prefix); it != container.end(); ++it) {
       const std::string& q = key(*it);

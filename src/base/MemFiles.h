@@ -87,8 +87,9 @@ class MemFiles {
   };
 
   std::string Absolute(std::string_view path) const;
-  static std::string Parent(const std::string& path);
-  bool MayWrite(const std::string& path, std::string_view call);
+  std::string_view Key(std::string_view path, std::string& buf) const;
+  static std::string_view Parent(std::string_view path);
+  bool MayWrite(std::string_view path, std::string_view call);
   Descriptor* Find(int fd);
   std::shared_ptr<File> NewFile();
   static void Fill(const File& file, struct stat* st);

@@ -559,7 +559,10 @@ bool CopyHostFile(const std::string& from, const std::string& to) {
   if (in < 0) return false;
   int out = sys::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   bool ok = out >= 0;
-  std::vector<uint8_t> block(size_t(1) << 20);
+  // Blocks of up to 1 MB; a small file takes a block of its own size.
+  struct stat st;
+  const int64_t size = sys::fstat(in, &st) == 0 ? int64_t(st.st_size) : 0;
+  std::vector<uint8_t> block(size_t(std::clamp<int64_t>(size, 4096, int64_t(1) << 20)));
   int64_t pos = 0;
   while (ok) {
     ssize_t r = sys::read(in, block.data(), block.size());
@@ -1041,8 +1044,7 @@ bool TextFile::Create(std::string_view path) {
     RecordWriteFailure(path);
     return false;
   }
-  open_ = true;
-  buffer_.reserve(kTextBuffer);
+  open_ = true;  // the buffer grows as the text does, up to kTextBuffer between writes
   return true;
 }
 
@@ -1093,26 +1095,30 @@ void TextFile::Close() {
   ForgetFile(path_);  // anything read of it while it was being written is stale
 }
 
-bool ReadTextLines(std::string_view path, std::vector<std::string>& lines) {
-  lines.clear();
+bool ForEachTextLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
   std::string text;
   if (!ReadWholeFile(path, text)) return false;
-  size_t end = text.find('\x1A');  // Ctrl-Z ends the file
-  if (end != std::string::npos) text.resize(end);
-  std::string line;
-  size_t i = 0;
-  while (i < text.size()) {
-    char ch = text[i++];
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i < text.size() && text[i] == '\n') ++i;
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line.push_back(ch);
-    }
+  const size_t n = std::min(text.find('\x1A'), text.size());  // Ctrl-Z ends the file
+  // Lines end at CR, LF or CR LF: the next of each is found with memchr and kept until passed.
+  const char* p = text.data();
+  auto next = [&](char c, size_t from) {
+    const void* hit = std::memchr(p + from, c, n - from);
+    return hit ? size_t(static_cast<const char*>(hit) - p) : n;
+  };
+  size_t cr = next('\r', 0), lf = next('\n', 0);
+  for (size_t i = 0; i < n;) {
+    const size_t eol = std::min(cr, lf);
+    fn(std::string_view(p + i, eol - i));
+    i = eol + (eol == cr && lf == cr + 1 ? 2 : 1);
+    if (cr < i) cr = next('\r', std::min(i, n));
+    if (lf < i) lf = next('\n', std::min(i, n));
   }
-  if (!line.empty()) lines.push_back(std::move(line));
   return true;
+}
+
+bool ReadTextLines(std::string_view path, std::vector<std::string>& lines) {
+  lines.clear();
+  return ForEachTextLine(path, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 // ---- External programs -------------------------------------------------------------------------

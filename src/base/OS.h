@@ -168,6 +168,8 @@ class TextFile {
 // Reads a text file as lines: a line ends at CR, CR LF or LF; Ctrl-Z ends the file.
 // False when the file cannot be opened.
 bool ReadTextLines(std::string_view path, std::vector<std::string>& lines);
+// The same lines handed to fn one by one, without a copy (each view lasts for its call).
+bool ForEachTextLine(std::string_view path, const std::function<void(std::string_view)>& fn);
 
 // ---- External programs ------------------------------------------------------------------
 // Starts the program with its parameters (an argument vector, never a shell) and waits for

@@ -133,17 +133,11 @@ void StoreValue(mdl_ini_rec& rec, size_t entry, const std::string& value) {
 }  // namespace
 
 void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
-  DataType lines;
-  size_t count = 0;
-  GetTextData(lines, count, path);
-  UncondTextData(lines, count);
-  LineDataType fields;
-  for (size_t i = 0; i < count; ++i) {
+  ForEachDataLine(path, [&](std::string_view line) {
     // Only the first field counts: "KEY=VALUE" without blanks; the rest is a comment.
-    GetLineData(lines[i], fields);
-    const std::string field = UpperCase(fields[0]);
+    const std::string field = UpperCase(FirstField(line));
     const size_t eq = field.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) return;
     const std::string_view key = std::string_view(field).substr(0, eq);
     const std::string value = field.substr(eq + 1);
     for (size_t e = 0; e < ini_str_array.size(); ++e) {
@@ -151,8 +145,7 @@ void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
       if (!key.empty() && key.front() != '[') StoreValue(rec, e, value);  // titles: no effect
       break;
     }
-  }
-  FreeTextData(lines, count);
+  });
 }
 
 void Normalise_mdl_ini(mdl_ini_rec& rec) {

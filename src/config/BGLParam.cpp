@@ -16,21 +16,16 @@ void Reset_BGLParam() { Free_DICT_data(mdl_DICT()); }
 
 void Get_DICT_data(std::string_view path, DICT_data& data) {
   Free_DICT_data(data);
-  DataType lines;
-  size_t count = 0;
-  GetTextData(lines, count, path);
-  UncondTextData(lines, count);
   // One entry per line, empty lines included; the list holds 256 entries and the lines after
   // the 256th are not taken.
-  const size_t n = std::min(count, max_DICT_rec_count);
-  data.DICT.reserve(n);
+  data.DICT.reserve(max_DICT_rec_count);
   LineDataType fields;
-  for (size_t i = 0; i < n; ++i) {
-    GetLineData(lines[i], fields);
+  ForEachDataLine(path, [&](std::string_view line) {
+    if (data.DICT.size() >= max_DICT_rec_count) return;
+    GetLineData(line, fields);
     data.DICT.push_back(DICT_rec{fields[0], fields[1], fields[2]});
-  }
+  });
   data.DICT_count = static_cast<uint16_t>(data.DICT.size());
-  FreeTextData(lines, count);
 }
 
 namespace {

@@ -7,51 +7,61 @@
 
 namespace zarc {
 
+// The table holds 2048 lines; the rest of a longer file is not read.
 void GetTextData(DataType& lines, size_t& count, std::string_view path) {
   lines.clear();
-  count = 0;
-  std::vector<std::string> raw;
-  if (!ReadTextLines(path, raw)) return;
-  // The table holds 2048 lines; the rest of a longer file is not read.
-  const size_t n = std::min(raw.size(), MaxDataLineNum);
-  lines.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    std::string& line = raw[i];
-    if (line.size() > MaxLineLen) line.resize(MaxLineLen);
-    lines.push_back(std::move(line));
-  }
+  ForEachTextLine(path, [&](std::string_view line) {
+    if (lines.size() < MaxDataLineNum) lines.emplace_back(line.substr(0, MaxLineLen));
+  });
   count = lines.size();
+}
+
+void ForEachDataLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
+  size_t n = 0;
+  std::string line;
+  ForEachTextLine(path, [&](std::string_view text) {
+    if (n++ >= MaxDataLineNum) return;
+    text = text.substr(0, MaxLineLen);
+    size_t t = text.find('\t');
+    if (t == std::string_view::npos) return fn(text);  // the usual line: no copy
+    line.assign(text);
+    for (; t != std::string::npos; t = line.find('\t', t + 1)) line[t] = ' ';
+    fn(line);
+  });
 }
 
 void UncondTextData(DataType& lines, size_t count) {
   count = std::min(count, lines.size());
-  for (size_t i = 0; i < count; ++i) std::replace(lines[i].begin(), lines[i].end(), '\t', ' ');
+  for (size_t i = 0; i < count; ++i) {
+    std::string& line = lines[i];
+    for (size_t t = line.find('\t'); t != std::string::npos; t = line.find('\t', t + 1))
+      line[t] = ' ';
+  }
 }
 
 void GetLineData(std::string_view line, LineDataType& fields) {
-  for (auto& f : fields) f.clear();
-  size_t k = 0;          // current field (0-based)
-  bool in_field = false;  // a character of the current field has been seen
-  for (char c : line) {
-    if (c == ' ') {
-      if (in_field) {
-        in_field = false;
-        if (++k == fields.size()) return;
-      }
-      continue;
-    }
-    in_field = true;
-    if (fields[k].size() < MaxDigitLen) fields[k].push_back(c);
+  size_t k = 0;  // current field (0-based)
+  for (size_t i = line.find_first_not_of(' '); i != std::string_view::npos && k < fields.size();
+       i = line.find_first_not_of(' ', i)) {
+    const size_t end = std::min(line.find(' ', i), line.size());
+    fields[k++].assign(line.substr(i, std::min(end - i, MaxDigitLen)));
+    i = end;
   }
+  // The words of a line fill the fields from the first on, so the words of the line read
+  // before into the same table end at its first empty field.
+  for (; k < fields.size() && !fields[k].empty(); ++k) fields[k].clear();
+}
+
+std::string_view FirstField(std::string_view line) {
+  const size_t i = line.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  return line.substr(i, std::min(line.find(' ', i), line.size()) - i).substr(0, MaxDigitLen);
 }
 
 size_t FindLineKey(const DataType& lines, std::string_view key, size_t start) {
   if (lines.empty()) return 0;
-  LineDataType fields;
-  for (size_t n = std::max<size_t>(start, 1); n <= lines.size(); ++n) {
-    GetLineData(lines[n - 1], fields);
-    if (UpperCase(fields[0]) == key) return n;
-  }
+  for (size_t n = std::max<size_t>(start, 1); n <= lines.size(); ++n)
+    if (UpperCase(FirstField(lines[n - 1])) == key) return n;
   return lines.size();
 }
 
