@@ -51,9 +51,13 @@ void MD2_Default() {
     Put_MDL_DICT_REC(w, dict, regs.DICT_start);
     Free_MDL_DICT_REC(dict);
     Copy_Section(run.MdlPath, w, regs.BBOX_start, regs.ISFT_start);
-    MDL_ISFT_REC isft;
-    New_MDL_ISFT_REC(isft);
-    Put_MDL_ISFT_REC(w, isft, regs.ISFT_start);
+    // A section length that points past the end of the model leaves its new ISFT unwritten:
+    // at that position it would stretch the output by up to gigabytes of zeros.
+    if (regs.ISFT_start <= FSize(run.MdlPath)) {
+      MDL_ISFT_REC isft;
+      New_MDL_ISFT_REC(isft);
+      Put_MDL_ISFT_REC(w, isft, regs.ISFT_start);
+    }
   }
   MDL_BGLS_REC head;
   Get_MDL_BGLS_REC(run.MdlPath, head, regs.BGLS_start);

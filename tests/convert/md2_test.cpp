@@ -124,6 +124,21 @@ TEST_F(Md2Output, DefaultFormIsTheTemplateAndACfs2RiffModel) {
   ExpectCfs2Model(l.out_start, int32_t(out.size()));
 }
 
+// A BBOX length that points far past the end of the model: the new ISFT is not written
+// there, so the output stays about the size of the template and the model.
+TEST_F(Md2Output, SectionLengthPastTheEndStretchesNothing) {
+  PatchModel pm = LeverModel();
+  std::vector<uint8_t>& in = pm.model.bytes.data();
+  size_t bbox = 0;
+  while (bbox + 8 <= in.size() && test::Text(in, bbox, 4) != "BBOX") ++bbox;
+  ASSERT_LT(bbox + 8, in.size());
+  pm.model.bytes.put_u32(bbox + 4, 0x54000024);
+  env_.dir().write("gmax.MD2", Template(0x5000, 0x11));
+  const RunResult r = Convert(pm.model.bytes, false);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_LE(Output().size(), 0x5000 + 2 * in.size());
+}
+
 // The parts of a stock result: template front, CFS2 header, code, zeros, template rest.
 struct StockParts {
   int32_t code_start = 0, code_end = 0, padding = 0;
