@@ -225,9 +225,23 @@ void Floats(Writer& w, const char* key, const float* v, size_t n) {
   }
   w.EndArray();
 }
+// A text value. The model's own texts (texture names) are bytes in its Windows code page, and
+// JSON text must be UTF-8: bytes past ASCII are written as the Latin-1 characters they stand
+// for.
 void Text(Writer& w, const char* key, const std::string& text) {
   w.Key(key);
-  w.String(text.data(), rapidjson::SizeType(text.size()));
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      utf8.push_back(c);
+    } else {
+      utf8.push_back(char(0xC0 | (b >> 6)));
+      utf8.push_back(char(0x80 | (b & 0x3F)));
+    }
+  }
+  w.String(utf8.data(), rapidjson::SizeType(utf8.size()));
 }
 
 // ---- The file -----------------------------------------------------------------------------------

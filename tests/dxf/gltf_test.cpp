@@ -65,13 +65,13 @@ const std::vector<vertex_row> kSquare = {{0, 1, 0, 0, 1, 0, 0, 0},
 
 // A red textured quad of two triangles, then a blue line and a half-transparent triangle over
 // the same vertices.
-Bytes TwoParts(bool fs2004 = false) {
+Bytes TwoParts(bool fs2004 = false, std::string_view texture = "WING.BMP") {
   Bytes c;
   const size_t vpos = c.size();
   vposition(c, 0, 0, 20, 0, 0);
   const size_t marker = vfile_marker(c, 0);
   bgl_begin(c, 0x800);
-  texture_list(c, {{.name = "WING.BMP"}});
+  texture_list(c, {{.name = std::string(texture)}});
   material_list(c, {Opaque(1, 0, 0), Opaque(0, 0, 1, 0.5f)});
   vertex_list(c, kSquare);
   set_material(c, 0, 0);
@@ -132,6 +132,16 @@ TEST_F(Glb, Fs2002AndFs2004PartsBecomeNodesWithTheirPrimitivesAndMaterials) {
     EXPECT_EQ(tri.material, line.material);
     EXPECT_EQ(m.materials.size(), 2u);
   }
+}
+
+// A texture name in the model's Windows code page: JSON text must be UTF-8, so its bytes past
+// ASCII are written as the Latin-1 characters they stand for (the file was not written at
+// all: the JSON writer threw on the first such byte).
+TEST_F(Glb, TextureNamesBeyondAsciiBecomeUtf8) {
+  const tinygltf::Model m = Export(TwoParts(false, "FL\xDC" "GEL\x80.BMP"));
+  ASSERT_FALSE(m.materials.empty());
+  EXPECT_EQ(m.materials[0].name, "FL\xC3\x9C" "GEL\xC2\x80.BMP");
+  EXPECT_EQ(m.materials[0].extras.Get("texture").Get<std::string>(), "FL\xC3\x9C" "GEL\xC2\x80.BMP");
 }
 
 // Faces turned to +z and to +x in the simulator: mirrored, the +x face points -x, the +z face
