@@ -75,8 +75,10 @@ void Check_Scan(const Patch& p, int32_t bgls) {
 void Patch_Output(const Patch& p) {
   const RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
-  // Without its RIFF sections the model has no place for the new signature and code head.
-  if (regs.ISFT_start <= 0) return;
+  // Without its RIFF sections the model has no place for the new signature and code head;
+  // nor has it when their lengths point past its end (the new ISFT would stretch the output
+  // by up to gigabytes of zeros).
+  if (regs.ISFT_start <= 0 || regs.ISFT_start > FSize(run.MdlPath)) return;
   const std::string copy = run.*p.path;
   const JUMP_regs& list = p.list();
   const std::string w = NewWorkPath(copy);
