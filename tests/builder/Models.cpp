@@ -82,6 +82,12 @@ constexpr size_t kCodeSearchRange = 0x1000;  // how far behind the code start a 
 
 }  // namespace
 
+Bytes DictSectionBytes(const std::vector<DictEntry>& entries) {
+  Bytes b;
+  b.str("DICT").s32(int32_t(28 * entries.size()));
+  return b.append(Entries(entries));
+}
+
 Bytes DictEntryBytes(const DictEntry& e) {
   Bytes b;
   b.s32(e.uType).s32(e.uOffset).s32(e.uLen);

@@ -28,6 +28,8 @@ struct DictEntry {
   std::array<uint8_t, 16> guid{};
 };
 Bytes DictEntryBytes(const DictEntry& e);
+// A DICT section: its tag, the length of the entries, then the entries.
+Bytes DictSectionBytes(const std::vector<DictEntry>& entries);
 DictEntry DictRemark(std::string_view text);  // at most 24 characters are kept
 // A GUID from its text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in the 16-byte order of
 // the files (first three groups little-endian, the last two as written).

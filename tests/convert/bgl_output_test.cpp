@@ -119,17 +119,10 @@ class SideFile : public OutputFixture {
   }
 };
 
-Bytes DictSection(const std::vector<DictEntry>& entries) {
-  Bytes b;
-  b.str("DICT").s32(int32_t(28 * entries.size()));
-  for (const DictEntry& e : entries) b.append(DictEntryBytes(e));
-  return b;
-}
-
 TEST_F(SideFile, TheModelsDictFromWhereItsVersionKeepsIt) {
   const Bytes code = CodeOf(64);
   const auto dict = TwoDictEntries();
-  const Bytes expected = DictSection(dict);
+  const Bytes expected = DictSectionBytes(dict);
   const RiffParts gmax = Parts(dict);
   const struct Case {
     const char* what;
@@ -177,7 +170,7 @@ TEST_F(SideFile, LengthSaysExactlyTheEntriesWritten) {
   ASSERT_EQ(regs.DICT_start, 52);
   Bytes odd = good;
   odd.put_s32(52 + 4, 60);
-  EXPECT_EQ(Mdd(odd, &regs).data(), DictSection(dict).data());
+  EXPECT_EQ(Mdd(odd, &regs).data(), DictSectionBytes(dict).data());
   // A length past the end of the file keeps the entries the file holds.
   Bytes past = good;
   past.put_s32(52 + 4, 0x7FFFFFF0);
@@ -194,7 +187,7 @@ TEST_F(SideFile, WrittenWithTheSourceAndWithTheBglOutput) {
     SCOPED_TRACE(command);
     env.remove("PLANE.MDD");
     ASSERT_EQ(RunZarc({command, Path("PLANE.MDL")}).status, 0);
-    EXPECT_EQ(Read("PLANE.MDD").data(), DictSection(TwoDictEntries()).data());
+    EXPECT_EQ(Read("PLANE.MDD").data(), DictSectionBytes(TwoDictEntries()).data());
   }
 }
 

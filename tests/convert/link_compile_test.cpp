@@ -16,13 +16,6 @@ namespace {
 
 class Link : public OutputFixture {};
 
-Bytes DictRecord(const std::vector<DictEntry>& entries) {
-  Bytes b;
-  b.str("DICT").s32(int32_t(28 * entries.size()));
-  for (const DictEntry& e : entries) b.append(DictEntryBytes(e));
-  return b;
-}
-
 TEST_F(Link, WithoutSideFileTheModelHoldsHeaderAndCode) {
   const ModelFile scenery = RawSceneryObject(CodeOf(1000));
   Put("OBJ.BGL", scenery.bytes);
@@ -50,7 +43,7 @@ TEST_F(Link, WithoutSideFileTheModelHoldsHeaderAndCode) {
 
 TEST_F(Link, SideFileGivesDictBboxAndIsftSections) {
   Put("OBJ.BGL", RawSceneryObject(CodeOf(1000)).bytes);
-  const Bytes dict = DictRecord(TwoDictEntries());
+  const Bytes dict = DictSectionBytes(TwoDictEntries());
   ASSERT_EQ(dict.size(), 64u);
   Put("OBJ.MDD", dict);
   ASSERT_EQ(RunZarc({"/l", Path("OBJ.BGL")}).status, 0);
