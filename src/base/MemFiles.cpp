@@ -111,9 +111,15 @@ void MemFiles::ClearBelow(std::string_view path) {
   auto below = [&](const std::string& p) {
     return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0;
   };
-  std::erase_if(files_, [&](const auto& kv) { return below(kv.first); });
-  std::erase_if(dirs_, below);
   fds_.clear();
+  std::erase_if(files_, [&](auto& kv) {
+    if (!below(kv.first)) return false;
+    // A file no descriptor holds any more leaves its room for the next one.
+    if (kv.second.use_count() == 1 && kv.second->data.capacity() > 0 && spare_.size() < kSpares)
+      spare_.push_back(std::move(kv.second->data));
+    return true;
+  });
+  std::erase_if(dirs_, below);
 }
 
 size_t MemFiles::OpenCount() const {
@@ -124,6 +130,13 @@ size_t MemFiles::OpenCount() const {
 std::shared_ptr<MemFiles::File> MemFiles::NewFile() {
   auto file = std::make_shared<File>();
   file->ino = next_ino_++;
+  // The room of a file removed earlier, so that the outputs of one input after another are
+  // written into memory already in use.
+  if (!spare_.empty()) {
+    file->data = std::move(spare_.back());
+    file->data.clear();
+    spare_.pop_back();
+  }
   return file;
 }
 
@@ -219,6 +232,11 @@ ssize_t MemFiles::WriteAt(Descriptor& d, const void* buf, size_t n, off_t pos) {
     return -1;
   }
   auto& data = d.file->data;
+  const auto* bytes = static_cast<const uint8_t*>(buf);
+  if (n && size_t(pos) == data.size()) {  // the usual write: at the end
+    data.insert(data.end(), bytes, bytes + n);
+    return ssize_t(n);
+  }
   const size_t end = size_t(pos) + n;
   if (data.size() < end) data.resize(end, 0);
   if (n) std::memcpy(data.data() + pos, buf, n);

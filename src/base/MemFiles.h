@@ -101,6 +101,8 @@ class MemFiles {
   std::string cwd_ = "/";
   std::string writable_;  // empty: nothing may be written
   ino_t next_ino_ = 1;
+  static constexpr size_t kSpares = 16;
+  std::vector<std::vector<uint8_t>> spare_;  // room of removed files, for new ones
   ViolationHandler on_violation_;
 };
 

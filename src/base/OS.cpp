@@ -342,7 +342,18 @@ PathLookup LookupPath(std::string_view program_path, bool writing) {
     return r;
   }
   std::string cur = p[0] == '/' ? "/" : "";
-  for (size_t i = 0; i < comps.size(); ++i) {
+  // A directory that exists as written matches exactly, component by component: only the
+  // name inside it is looked for (the usual case of a new output beside its input).
+  size_t first = 0;
+  if (comps.size() > 1) {
+    std::string dir = cur;
+    for (size_t i = 0; i + 1 < comps.size(); ++i) dir = Join(dir, comps[i]);
+    if (Exists(dir)) {
+      cur = std::move(dir);
+      first = comps.size() - 1;
+    }
+  }
+  for (size_t i = first; i < comps.size(); ++i) {
     std::string_view c = comps[i];
     const bool last = i + 1 == comps.size();
     if (c == "." || c == "..") {
@@ -1095,9 +1106,7 @@ void TextFile::Close() {
   ForgetFile(path_);  // anything read of it while it was being written is stale
 }
 
-bool ForEachTextLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) return false;
+void ForEachLineOf(std::string_view text, const std::function<void(std::string_view)>& fn) {
   const size_t n = std::min(text.find('\x1A'), text.size());  // Ctrl-Z ends the file
   // Lines end at CR, LF or CR LF: the next of each is found with memchr and kept until passed.
   const char* p = text.data();
@@ -1113,6 +1122,12 @@ bool ForEachTextLine(std::string_view path, const std::function<void(std::string
     if (cr < i) cr = next('\r', std::min(i, n));
     if (lf < i) lf = next('\n', std::min(i, n));
   }
+}
+
+bool ForEachTextLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
+  std::string text;
+  if (!ReadWholeFile(path, text)) return false;
+  ForEachLineOf(text, fn);
   return true;
 }
 

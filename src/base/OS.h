@@ -170,6 +170,8 @@ class TextFile {
 bool ReadTextLines(std::string_view path, std::vector<std::string>& lines);
 // The same lines handed to fn one by one, without a copy (each view lasts for its call).
 bool ForEachTextLine(std::string_view path, const std::function<void(std::string_view)>& fn);
+// The lines of a text already read, as ForEachTextLine hands them.
+void ForEachLineOf(std::string_view text, const std::function<void(std::string_view)>& fn);
 
 // ---- External programs ------------------------------------------------------------------
 // Starts the program with its parameters (an argument vector, never a shell) and waits for

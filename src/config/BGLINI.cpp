@@ -132,8 +132,10 @@ void StoreValue(mdl_ini_rec& rec, size_t entry, const std::string& value) {
 
 }  // namespace
 
-void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
-  ForEachDataLine(path, [&](std::string_view line) {
+namespace {
+
+void ReadIniText(std::string_view text, mdl_ini_rec& rec) {
+  ForEachDataLineOf(text, [&](std::string_view line) {
     // Only the first field counts: "KEY=VALUE" without blanks; the rest is a comment.
     const std::string field = UpperCase(FirstField(line));
     const size_t eq = field.find('=');
@@ -146,6 +148,25 @@ void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
       break;
     }
   });
+}
+
+// The settings last read from a file whole into fresh settings: a run that finds the same
+// bytes in the same program directory takes them without reading the file line by line.
+struct ReadSettings {
+  bool valid = false;
+  std::string text, program_dir;
+  mdl_ini_rec rec;
+};
+ReadSettings& LastRead() {
+  static ReadSettings last;
+  return last;
+}
+
+}  // namespace
+
+void Read_mdl_ini(std::string_view path, mdl_ini_rec& rec) {
+  std::string text;
+  if (ReadWholeFile(path, text)) ReadIniText(text, rec);
 }
 
 void Normalise_mdl_ini(mdl_ini_rec& rec) {
@@ -171,8 +192,18 @@ bool Start_BGLINI() {
   const std::string user = UserConfigDir();
   run.IniPath = !user.empty() && FExist(user + name) ? user + name : ProgramDir() + name;
   if (!CheckPath(run.IniPath)) return false;
-  Read_mdl_ini(run.IniPath, mdl_ini());
-  Normalise_mdl_ini(mdl_ini());
+  std::string text;
+  if (!ReadWholeFile(run.IniPath, text)) text.clear();
+  ReadSettings& last = LastRead();
+  mdl_ini_rec& rec = mdl_ini();
+  const bool fresh = rec == mdl_ini_rec{};
+  if (fresh && last.valid && last.text == text && last.program_dir == ProgDirStr()) {
+    rec = last.rec;
+    return true;
+  }
+  ReadIniText(text, rec);
+  Normalise_mdl_ini(rec);
+  if (fresh) last = {true, std::move(text), ProgDirStr(), rec};
   return true;
 }
 

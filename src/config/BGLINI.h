@@ -29,6 +29,8 @@ struct mdl_ini_rec {
   uint16_t ACI_Transparent = 0, ACI_Warning = 0;
   uint16_t Width = 0, Decimals = 0;
   std::array<std::string, max_keyframe_name_count + 1> keyframe_names;  // index 1..20
+
+  bool operator==(const mdl_ini_rec&) const = default;
 };
 
 extern const std::array<std::string_view, max_ini_count> ini_str_array;

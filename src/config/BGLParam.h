@@ -20,6 +20,7 @@ struct DICT_rec {
 struct DICT_data {
   uint16_t DICT_count = 0;
   std::vector<DICT_rec> DICT;  // entry i (1-based) is DICT[i - 1]; at most 256
+  std::string text;            // the file the entries were read from; empty when built by hand
 };
 
 DICT_data& mdl_DICT();  // the list of the run

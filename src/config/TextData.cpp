@@ -16,10 +16,10 @@ void GetTextData(DataType& lines, size_t& count, std::string_view path) {
   count = lines.size();
 }
 
-void ForEachDataLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
+void ForEachDataLineOf(std::string_view text, const std::function<void(std::string_view)>& fn) {
   size_t n = 0;
   std::string line;
-  ForEachTextLine(path, [&](std::string_view text) {
+  ForEachLineOf(text, [&](std::string_view text) {
     if (n++ >= MaxDataLineNum) return;
     text = text.substr(0, MaxLineLen);
     size_t t = text.find('\t');
@@ -28,6 +28,11 @@ void ForEachDataLine(std::string_view path, const std::function<void(std::string
     for (; t != std::string::npos; t = line.find('\t', t + 1)) line[t] = ' ';
     fn(line);
   });
+}
+
+void ForEachDataLine(std::string_view path, const std::function<void(std::string_view)>& fn) {
+  std::string text;
+  if (ReadWholeFile(path, text)) ForEachDataLineOf(text, fn);
 }
 
 void UncondTextData(DataType& lines, size_t count) {

@@ -24,6 +24,8 @@ void UncondTextData(DataType& lines, size_t count);  // tabs become blanks
 // The lines GetTextData reads, each with its tabs made blanks as UncondTextData makes them,
 // handed one by one to fn instead of being kept (each view lasts for its call).
 void ForEachDataLine(std::string_view path, const std::function<void(std::string_view)>& fn);
+// The same for a text already read.
+void ForEachDataLineOf(std::string_view text, const std::function<void(std::string_view)>& fn);
 // The blank-separated words of line (each cut to 100 characters) in fields, from the first on;
 // the other fields empty. A table the caller leaves as filled may be passed again for the
 // next line.

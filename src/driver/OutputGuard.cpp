@@ -1,7 +1,7 @@
 #include "driver/OutputGuard.h"
 
 #include <cctype>
-#include <filesystem>
+#include <string>
 
 #include "base/Systems.h"
 
@@ -18,19 +18,19 @@ OutputGuard::Entry OutputGuard::Describe(std::string_view path, Share share) {
   e.share = share;
   e.exists = GetFileId(path, e.id);
   if (!e.exists) {
-    const std::string host = HostPath(path);
-    if (host.empty()) {
+    // A new file is its directory (by identity, so that every spelling of the directory, a
+    // link to it or its short name, is one directory) and its name without regard to case.
+    const size_t slash = path.find_last_of("\\/");
+    const bool bare = slash == std::string_view::npos;
+    const std::string_view dir = bare ? std::string_view(".") : path.substr(0, slash + 1);
+    const std::string_view name = bare ? path : path.substr(slash + 1);
+    FileId dir_id;
+    if (!GetFileId(dir, dir_id)) {
       // The directory itself is missing: only the same spelling names the same file.
       e.host = "?" + UpperCase(path);
     } else {
-      std::error_code ec;
-      std::filesystem::path p = std::filesystem::weakly_canonical(host, ec);
-      if (ec) p = std::filesystem::absolute(host, ec).lexically_normal();
-      // Existing components are matched without regard to case, so names that differ only
-      // in case end up as one file.
-      std::string s = p.string();
-      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      e.host = std::move(s);
+      e.host = std::to_string(dir_id.dev) + ":" + std::to_string(dir_id.ino) + ":";
+      for (char c : name) e.host.push_back(char(std::tolower(static_cast<unsigned char>(c))));
     }
   }
   return e;

@@ -5,7 +5,8 @@
 // DICT GUID list, a template, the command's own sources) and against the targets of the
 // commands already enabled; any clash refuses the whole command. Files are compared by
 // identity when both exist (so two spellings of one file, a link or an 8.3 alias are the same
-// file) and by their mapped host path otherwise (two outputs onto one new name).
+// file) and otherwise by the identity of their directory and their name without regard to
+// case (two outputs onto one new name).
 #pragma once
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ class OutputGuard {
     Share share = Share::kNone;
     bool exists = false;
     FileId id;
-    std::string host;  // normalised host path, lower case, of a file that does not exist
+    std::string host;  // of a file that does not exist: its directory's identity and its name
   };
   static Entry Describe(std::string_view path, Share share);
   static bool Same(const Entry& a, const Entry& b);

@@ -133,15 +133,37 @@ uint16_t WordIn(const std::vector<uint8_t>& d, size_t pos) {
   return static_cast<uint16_t>(d[pos] | d[pos + 1] << 8);
 }
 
+// The bytes [from, from + length) of the file read at once, as zeros where the file has none,
+// for the searches that test a word at every other position of a range.
+class Window {
+ public:
+  Window(const Input& in, int64_t from, int64_t length) : from_(from) {
+    const int64_t lo = std::max<int64_t>(from, 0), hi = std::min<int64_t>(from + length, in.size);
+    data_.assign(size_t(std::max<int64_t>(length, 0)), 0);
+    if (hi > lo) ReadAt(in.path, int32_t(lo), data_.data() + (lo - from), int32_t(hi - lo));
+  }
+  // The word at file position pos, as Word reads it.
+  uint16_t WordAt(int64_t pos) const {
+    const int64_t i = pos - from_;
+    if (i < 0 || i + 2 > int64_t(data_.size())) return 0;
+    return WordIn(data_, size_t(i));
+  }
+
+ private:
+  int64_t from_;
+  std::vector<uint8_t> data_;
+};
+
 // ---- Building blocks -------------------------------------------------------------------------
 
 // BGL_BGL followed by BGL_VPOSITION, or a BGL_VPOSITION followed by BGL_VFILE_MARKER.
-bool bgl_start_at(const Input& in, int32_t pos) {
-  const uint16_t w1 = Word(in, pos);
-  if (w1 == BGL_opcode) return Word(in, At(pos, 2)) == VPOS_opcode;
-  if (w1 == VPOS_opcode) return Word(in, At(pos, 12)) == VM_opcode;
+bool bgl_start_at(const Window& w, int32_t pos) {
+  const uint16_t w1 = w.WordAt(pos);
+  if (w1 == BGL_opcode) return w.WordAt(At(pos, 2)) == VPOS_opcode;
+  if (w1 == VPOS_opcode) return w.WordAt(At(pos, 12)) == VM_opcode;
   return false;
 }
+bool bgl_start_at(const Input& in, int32_t pos) { return bgl_start_at(Window(in, pos, 14), pos); }
 
 // The first position s, s + 2, ... where a start pattern holds; the search gives up at the
 // first position not below base + bgl_offset_Range and returns that position.
@@ -151,16 +173,19 @@ int32_t bgl_start_scan(const Input& in, int32_t s, int32_t base) {
   if (p >= limit) return s;
   // Positions before the file read as zero and hold no pattern: skip them in whole steps.
   if (p < 0) p += ((-p + 1) / 2) * 2;
+  if (p >= limit) return int32_t(p);
+  const Window w(in, p, limit - p + 14);
   for (; p < limit; p += 2)
-    if (bgl_start_at(in, int32_t(p))) return int32_t(p);
+    if (bgl_start_at(w, int32_t(p))) return int32_t(p);
   return int32_t(p);
 }
 
 // The text behind a BGL_RESLIST or BGL_FACET word found from start on, within 4 KB, that
 // begins with key; empty when there is none.
 std::string keyword_search(const Input& in, int32_t start, int32_t distance, std::string_view key) {
+  const Window window(in, start, ds_offset_Range);
   for (int64_t p = start; p + 2 <= int64_t(start) + ds_offset_Range; p += 2) {
-    const uint16_t w = Word(in, int32_t(p));
+    const uint16_t w = window.WordAt(p);
     if (w != RESLIST_opcode && w != FACET_opcode) continue;
     std::string t = Text(in, At(int32_t(p), distance));
     if (Begins(t, key)) return t;

@@ -91,14 +91,9 @@ JUMP_regs& FS9_jump() { return Scan_Run().FS9_jump; }
 JUMP_regs& MDT_jump() { return Scan_Run().MDT_jump; }
 JUMP_regs& MDR_jump() { return Scan_Run().MDR_jump; }
 
-void GetMem_JUMP_regs(JUMP_regs& list) {
-  FreeMem_JUMP_regs(list);
-  // Room for the usual number of ranges; a list with more grows.
-  constexpr size_t kUsual = 2048;
-  list.JUMP.reserve(kUsual);
-  list.length_sum.reserve(kUsual + 1);
-  list.extend_sum.reserve(kUsual + 1);
-}
+// The lists grow as ranges are added: most runs add none, and taking room for thousands up
+// front cost every run more than the growth costs the few that need it.
+void GetMem_JUMP_regs(JUMP_regs& list) { FreeMem_JUMP_regs(list); }
 
 void FreeMem_JUMP_regs(JUMP_regs& list) {
   list.JUMP_count = 0;

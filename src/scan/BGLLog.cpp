@@ -93,10 +93,22 @@ void SummaryLine(TextFile& file, uint16_t count, std::string_view text) {
   file.WriteLn(";" + Count5(count) + " " + std::string(text) + " found.");
 }
 
+// A byte that is no opcode: one line on the screen and, indented behind a row of dots, in the
+// log. A file of garbage gives a line per byte, so both are built in the reused line buffer.
 void Problem(std::string_view kind, std::string_view hex, int32_t pos) {
-  std::string text = std::string(kind) + std::string(hex) + ")" + Found_Text("", pos);
-  WriteLn(text);
-  LogF().WriteLn(Log_Indent() + std::string(100, '.') + text);
+  static const std::string kDots(100, '.');
+  std::string& line = LineBuffer();
+  line.assign(Indent());
+  line.append(kDots);
+  const size_t text = line.size();
+  line.append(kind);
+  line.append(hex);
+  line.push_back(')');
+  AppendFound(line, "", pos);
+  line.push_back('\n');
+  TheConsole().Write(std::string_view(line).substr(text));
+  line.pop_back();
+  LogF().WriteLn(line);
 }
 
 }  // namespace

@@ -120,6 +120,15 @@ TEST_F(MemFilesTest, NamesRenamesAndListings) {
   EXPECT_EQ(fs.FilePaths(), std::vector<std::string>{"/data/ZARC.INI"});
   EXPECT_EQ(fs.Stat("/work", &a), 0);
   EXPECT_EQ(fs.Stat("/work/sub", &a), -1);
+
+  // A file created after a clearing starts empty, whatever memory it is given.
+  fd = fs.Open("NEXT.LOG", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fs.FStat(fd, &a), 0);
+  EXPECT_EQ(a.st_size, 0);
+  EXPECT_EQ(fs.Write(fd, "x", 1), 1);
+  fs.Close(fd);
+  EXPECT_EQ(Content("NEXT.LOG"), "x");
 }
 
 TEST_F(MemFilesTest, WritesOutsideTheWritableDirectoryAreRefusedAndReported) {

@@ -149,6 +149,36 @@ TEST_F(IniTest, StartUpNeedsTheFile) {
   SetConsole(nullptr);
 }
 
+// A run reads the settings afresh whenever the file's bytes changed; the same bytes give
+// the same settings without reading the file again.
+TEST_F(IniTest, EachRunSeesTheFileAsItIsNow) {
+  const auto start = [&](std::string_view text) {
+    ResetRunState();
+    Reset_BGLINI();
+    dir_.write_text("ZARC.INI", text);
+    CloseAllFiles();  // the file was rewritten behind the program's back
+    EXPECT_TRUE(Start_BGLINI());
+    return mdl_ini();
+  };
+  EXPECT_EQ(start("WIDTH=12\r\nKEYFRAME_NAME_2=gear\r\n").Width, 12);
+  const mdl_ini_rec again = start("WIDTH=12\r\nKEYFRAME_NAME_2=gear\r\n");
+  EXPECT_EQ(again.Width, 12);
+  EXPECT_EQ(again.keyframe_names[2], "GEAR");
+  EXPECT_EQ(again.ZarcPath, dir_.path());
+  const mdl_ini_rec changed = start("WIDTH=13\r\n");
+  EXPECT_EQ(changed.Width, 13);
+  EXPECT_EQ(changed.keyframe_names[2], "");
+  // Settings already set before the start are kept under those of the file.
+  ResetRunState();
+  Reset_BGLINI();
+  mdl_ini().Decimals = 7;
+  EXPECT_TRUE(Start_BGLINI());
+  EXPECT_EQ(mdl_ini().Decimals, 7);
+  EXPECT_EQ(mdl_ini().Width, 13);
+  EXPECT_EQ(start("WIDTH=13\r\n").Decimals, 0);
+  Reset_BGLINI();
+}
+
 TEST(ShippedIni, EveryKeyWithItsDefault) {
   const std::string path = test::SourceFile("data/ZARC.INI");
   DataType lines;

@@ -23,6 +23,26 @@ DICT_data ReadDict(const TempDir& dir, std::string_view text) {
   return data;
 }
 
+// The list is read as the file is now: the same bytes give the same entries (taken back from
+// the list released before), other bytes are read anew.
+TEST(DictList, EachReadSeesTheFileAsItIsNow) {
+  TempDir dir;
+  const std::string text = "one FLOAT32 {G1}\r\ntwo UINT16 {G2}\r\n";
+  DICT_data first = ReadDict(dir, text);
+  ASSERT_EQ(first.DICT_count, 2);
+  Free_DICT_data(first);
+  EXPECT_EQ(first.DICT_count, 0);
+  EXPECT_TRUE(first.DICT.empty());
+  const DICT_data same = ReadDict(dir, text);
+  ASSERT_EQ(same.DICT_count, 2);
+  EXPECT_EQ(same.DICT[1].uName, "two");
+  EXPECT_EQ(Get_DICT_uName(same, "{g2}"), "two");
+  const DICT_data changed = ReadDict(dir, "three FLOAT32 {G3}\r\n");
+  ASSERT_EQ(changed.DICT_count, 1);
+  EXPECT_EQ(changed.DICT[0].uName, "three");
+  EXPECT_EQ(Get_DICT_guid_index(changed, "{G1}"), 0);
+}
+
 TEST(DictList, FieldsOfALine) {
   TempDir dir;
   const DICT_data data = ReadDict(

@@ -156,6 +156,23 @@ TEST(DriverRefusals, LinkedNameIsTheSameFile) {
   EXPECT_EQ(test::ReadFileBytes(env.path("X.BGL")), scenery.data());
 }
 
+// Two files that do not exist yet are one file when their directories are one directory,
+// whatever the spelling of either.
+TEST(DriverRefusals, NewNamesInALinkedDirectoryAreTheSameFile) {
+  ZarcEnv env;
+  env.dir().write("PLANE.MDL", Model());
+  ASSERT_EQ(::symlink(env.dir().path().c_str(), env.path("ALIAS").c_str()), 0);
+  const RunResult r = env.Run({"/a", env.path("PLANE.MDL"), env.path("ALIAS/plane.log")});
+  EXPECT_TRUE(r.has_line(Disabled(option1_str))) << r.console;
+  EXPECT_FALSE(test::HostFileExists(env.path("PLANE.LOG")));
+
+  // Another name in the same directory is another file.
+  const RunResult other = env.Run({"/a", env.path("PLANE.MDL"), env.path("ALIAS/other.sca")});
+  EXPECT_TRUE(other.has_line(option1_str)) << other.console;
+  EXPECT_TRUE(test::HostFileExists(env.path("OTHER.SCA")) ||
+              test::HostFileExists(env.path("other.sca")));
+}
+
 TEST(DriverRefusals, OtherCommandsGoOn) {
   ZarcEnv env;
   env.dir().write("X.MDL", Model());

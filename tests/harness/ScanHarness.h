@@ -26,18 +26,16 @@ class NullConsole : public Console {
   void Write(std::string_view) override {}
 };
 
-// The settings and the DICT GUID list a run starts from.
-struct Companions {
-  mdl_ini_rec ini;
-  DICT_data dict;
-};
-inline Companions& TheCompanions() {
-  static Companions c;
-  return c;
+// The settings and the DICT GUID list, read as a run reads them (a file read before and not
+// changed since is taken as it was read, without parsing it again).
+inline void ReadCompanions() {
+  if (Start_BGLINI())
+    Get_DICT_data(mdl_ini().ZarcPath + std::string(DictFilStr) + std::string(TxtExtStr),
+                  mdl_DICT());
 }
 
-// Once per process: console discarded, pauses skipped, and the companion files of data_dir
-// (the INI file and the DICT GUID list the program ships) read as a run reads them.
+// Once per process: console discarded, pauses skipped, and the program directory set to
+// data_dir (the INI file and the DICT GUID list the program ships), its files read once.
 inline void SetUpProcess(const std::string& data_dir) {
   static NullConsole console;
   SetConsole(&console);
@@ -45,11 +43,8 @@ inline void SetUpProcess(const std::string& data_dir) {
   SetProgramDir(data_dir);
   SetUserConfigDir("");  // the shipped settings, never those of the user running it
   Reset_Run();
-  if (Start_BGLINI()) {
-    Get_DICT_data(mdl_ini().ZarcPath + std::string(DictFilStr) + std::string(TxtExtStr),
-                  mdl_DICT());
-  }
-  TheCompanions() = {mdl_ini(), mdl_DICT()};
+  ReadCompanions();
+  Reset_Run();
   CloseAllFiles();
 }
 
@@ -62,8 +57,7 @@ struct ScanOptions {
 // Every file the run opened is closed afterwards, so the next call reads its input afresh.
 inline void IdentifyAndScan(const std::string& path, const ScanOptions& options) {
   Reset_Run();
-  mdl_ini() = TheCompanions().ini;
-  mdl_DICT() = TheCompanions().dict;
+  ReadCompanions();
   Format(static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Width, 255)),
          static_cast<uint8_t>(std::min<uint16_t>(mdl_ini().Decimals, 255)));
   RunState& run = Run();
