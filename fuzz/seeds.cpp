@@ -1,7 +1,12 @@
-// Writes the seed corpus of the fuzz target: small files of every kind identification tells
-// apart, each holding a little of the code the scan handles. Usage: zarc_fuzz_seeds DIR
+// Writes the seed corpus of the fuzz targets: small files of every kind identification tells
+// apart, each holding a little of the code the scan handles; and, in a directory of their own,
+// the inputs that fill the program's tables to their capacities or claim lists far longer
+// than the file. Those take ten to a hundred times longer than a seed, so they are replayed
+// through every target on each fuzzing run instead of being mutated.
+// Usage: zarc_fuzz_seeds SEED_DIR CAPACITY_DIR
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "FuzzInput.h"
 #include "builder/Builder.h"
@@ -328,11 +333,12 @@ constexpr std::string_view kExtraListLines =
 
 int main(int argc, char** argv) {
   using namespace zarc::test;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zarc_fuzz_seeds DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: zarc_fuzz_seeds SEED_DIR CAPACITY_DIR\n");
     return 2;
   }
-  std::string dir = std::string(argv[1]) + "/";
+  const std::string seed_dir = std::string(argv[1]) + "/";
+  const std::string capacity_dir = std::string(argv[2]) + "/";
   const struct {
     const char* name;
     Bytes bytes;
@@ -371,7 +377,11 @@ int main(int argc, char** argv) {
       {"pack_library.bgl", WithSecondFile(SceneryLibrary(), Bytes().str(kExtraListLines))},
   };
   try {
-    for (const auto& s : seeds) s.bytes.write(dir + s.name);
+    for (const auto& s : seeds) {
+      const std::string_view name = s.name;
+      const bool capacity = name.starts_with("cap_") || name.starts_with("cut_");
+      s.bytes.write((capacity ? capacity_dir : seed_dir) + s.name);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
