@@ -195,6 +195,20 @@ std::string RealStr(Real x, int width, int decimals) {
 
 // ---- Strings ------------------------------------------------------------------------------
 
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 std::string UpperCase(std::string_view s) {
   std::string r(s);
   for (char& c : r)

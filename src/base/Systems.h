@@ -23,6 +23,9 @@ std::string RealStr(Real x, int width, int decimals);
 
 // Strings.
 std::string UpperCase(std::string_view s);
+// Whether two texts hold the same bytes (a whole file against the one read before: compared
+// in words, not through memcmp, which the fuzzing runtime inspects byte by byte).
+bool SameBytes(std::string_view a, std::string_view b);
 std::string Space(unsigned n);  // n modulo 256 blanks
 std::string Duplic(std::string_view s, unsigned n);
 std::string Trim(std::string_view s);  // every blank removed

@@ -197,7 +197,7 @@ bool Start_BGLINI() {
   ReadSettings& last = LastRead();
   mdl_ini_rec& rec = mdl_ini();
   const bool fresh = rec == mdl_ini_rec{};
-  if (fresh && last.valid && last.text == text && last.program_dir == ProgDirStr()) {
+  if (fresh && last.valid && SameBytes(last.text, text) && last.program_dir == ProgDirStr()) {
     rec = last.rec;
     return true;
   }

@@ -35,7 +35,7 @@ void Get_DICT_data(std::string_view path, DICT_data& data) {
   std::string text;
   if (!ReadWholeFile(path, text)) return;
   Released& last = LastReleased();
-  if (!last.DICT.empty() && last.text == text) {
+  if (!last.DICT.empty() && SameBytes(last.text, text)) {
     data.DICT = std::move(last.DICT);
     last.DICT.clear();
     data.DICT_count = static_cast<uint16_t>(data.DICT.size());
