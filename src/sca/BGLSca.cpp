@@ -873,8 +873,24 @@ void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.texture_list.size());
   for (size_t i = 0; i < n; ++i) {
     const texture_rec& t = list.texture_list[i];
-    F.WriteLn(Space(6) + IntStr(t.cat) + " " + ArgbText(t.color) + " 0 " + RealText(t.texture_size) +
-              " " + Quoted(t.tname.data(), t.tname.size()));
+    uint8_t argb[4];
+    Get_Color_Argb(t.color, argb);
+    std::string& line = Line();
+    line.append(6, ' ');
+    AppendInt(line, t.cat);
+    line += ' ';
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    line += kDigits[argb[0] >> 4];
+    line += kDigits[argb[0] & 15];
+    for (int k = 1; k < 4; ++k) {
+      line += ' ';
+      AppendInt(line, argb[k]);
+    }
+    line += " 0 ";
+    AppendReal(line, t.texture_size);
+    line += ' ';
+    line += Quoted(t.tname.data(), t.tname.size());
+    F.WriteLn(line);
   }
   F.WriteLn(Space(6) + " )");
 }
