@@ -825,14 +825,29 @@ void Put_SCA_Interpolation_Table(TextFile& F, const Interpolation_Table& table) 
   if (i < n) F.WriteLn("Dwd( " + word(i) + " )");
 }
 
-void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
-  F.WriteLn("VertexList( 0");
-  const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
-  const int width = FormatWidth(), decimals = FormatDecimals();
+namespace {
+
+// A list statement of a row per entry: the keyword line, each row indented by six blanks and
+// built by row(line, i) in the reused line buffer, and the closing line.
+template <class Row>
+void PutRows(TextFile& F, std::string_view head, size_t n, Row row) {
+  F.WriteLn(head);
   for (size_t i = 0; i < n; ++i) {
-    const vertex_rec& v = list.vertex_list[i];
     std::string& line = Line();
     line.append(6, ' ');
+    row(line, i);
+    F.WriteLn(line);
+  }
+  F.WriteLn(Space(6) + " )");
+}
+
+}  // namespace
+
+void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
+  const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
+  const int width = FormatWidth(), decimals = FormatDecimals();
+  PutRows(F, "VertexList( 0", n, [&](std::string& line, size_t i) {
+    const vertex_rec& v = list.vertex_list[i];
     const float values[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv};
     for (size_t k = 0; k < 8; ++k) {
       if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
@@ -842,41 +857,31 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
     AppendInt(line, int64_t(i));
     line += "  PH";
     AppendInt(line, Phase(v.x, v.y, v.z));
-    F.WriteLn(line);
-  }
-  F.WriteLn(Space(6) + " )");
+  });
 }
 
 void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
-  F.WriteLn("MaterialList( 0");
   const size_t n = std::min<size_t>(list.count, list.material_list.size());
-  for (size_t i = 0; i < n; ++i) {
+  PutRows(F, "MaterialList( 0", n, [&](std::string& line, size_t i) {
     const material_rec& m = list.material_list[i];
     const float values[17] = {m.diffuse_r,  m.diffuse_g,  m.diffuse_b,  m.diffuse_a,
                               m.ambient_r,  m.ambient_g,  m.ambient_b,  m.ambient_a,
                               m.specular_r, m.specular_g, m.specular_b, m.specular_a,
                               m.emissive_r, m.emissive_g, m.emissive_b, m.emissive_a,
                               m.power};
-    std::string& line = Line();
-    line.append(6, ' ');
     for (size_t k = 0; k < 17; ++k) {
       if (k > 0) line.append(k % 4 == 0 ? 2 : 1, ' ');
       AppendReal(line, values[k]);
     }
-    F.WriteLn(line);
-  }
-  F.WriteLn(Space(6) + " )");
+  });
 }
 
 void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
-  F.WriteLn("TextureList( 0");
   const size_t n = std::min<size_t>(list.count, list.texture_list.size());
-  for (size_t i = 0; i < n; ++i) {
+  PutRows(F, "TextureList( 0", n, [&](std::string& line, size_t i) {
     const texture_rec& t = list.texture_list[i];
     uint8_t argb[4];
     Get_Color_Argb(t.color, argb);
-    std::string& line = Line();
-    line.append(6, ' ');
     AppendInt(line, t.cat);
     line += ' ';
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -890,9 +895,7 @@ void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
     AppendReal(line, t.texture_size);
     line += ' ';
     line += Quoted(t.tname.data(), t.tname.size());
-    F.WriteLn(line);
-  }
-  F.WriteLn(Space(6) + " )");
+  });
 }
 
 void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
