@@ -900,7 +900,6 @@ void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
 
 void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
                                 const BGL_VERTEX_LIST& vertices) {
-  F.WriteLn("DrawTriList( " + IntStr(list.vertex_start));
   const size_t held = std::min<size_t>(vertices.count, vertices.vertex_list.size());
   // The octant of a corner; 0 for a corner outside the current vertex list.
   const auto phase = [&](std::string& line, uint16_t p) {
@@ -915,10 +914,8 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
   };
   const size_t n = std::min<size_t>(list.index_count / 3, list.indexes.size());
   const int32_t start = list.vertex_start;
-  for (size_t i = 0; i < n; ++i) {
+  PutRows(F, "DrawTriList( " + IntStr(start), n, [&](std::string& line, size_t i) {
     const index& t = list.indexes[i];
-    std::string& line = Line();
-    line.append(6, ' ');
     AppendInt(line, t.p1);
     line += ' ';
     AppendInt(line, t.p2);
@@ -938,23 +935,16 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
     phase(line, t.p2);
     line += ' ';
     phase(line, t.p3);
-    F.WriteLn(line);
-  }
-  F.WriteLn(Space(6) + " )");
+  });
 }
 
 void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
-  F.WriteLn("DrawLineList( " + IntStr(list.vertex_start));
   const size_t n = std::min<size_t>(list.index_count / 2, list.lindexes.size());
-  for (size_t i = 0; i < n; ++i) {
-    std::string& line = Line();
-    line.append(6, ' ');
+  PutRows(F, "DrawLineList( " + IntStr(list.vertex_start), n, [&](std::string& line, size_t i) {
     AppendInt(line, list.lindexes[i].P1);
     line += ' ';
     AppendInt(line, list.lindexes[i].P2);
-    F.WriteLn(line);
-  }
-  F.WriteLn(Space(6) + " )");
+  });
 }
 
 void Reset_BGLSca() {
