@@ -1,8 +1,9 @@
-// Every command on the stock FS98 aircraft of the shared real data, and on copies of them
-// with random bytes changed: each run ends, in reasonable time, and leaves its input as it
-// was. Their drawings are read and drawn by ezdxf.
+// Every command on the real models of the shared data (the stock FS98 aircraft and the
+// FS2002/FS2004 models), and on copies of them with random bytes changed: each run ends, in
+// reasonable time, and leaves its input as it was. Their drawings are read and drawn by ezdxf.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -19,6 +20,14 @@ using test::RunResult;
 using test::ZarcEnv;
 
 constexpr std::string_view kCommands = "abcfglmprstxz";
+
+// The CFS2 header templates that /c reads from the program's directory: a user converting
+// FS2002 models has them from the CFS2 tools. Their bytes only lead the converted model.
+void WriteCombatTemplates(const ZarcEnv& env) {
+  for (const char* name : {"gmax.MD2", "FSDS.MD2", "CFS2.MD2"}) {
+    env.dir().write(name, Bytes().fill(0x40, 0x11));
+  }
+}
 
 // The model files that SOURCES.tsv lists.
 std::vector<std::string> StockModelFiles() {
@@ -54,18 +63,30 @@ std::vector<Bytes> Variants(const std::vector<uint8_t>& model, uint32_t seed) {
   return v;
 }
 
-TEST(StockModels, EveryCommandEndsAndLeavesTheInputAsItWas) {
-  const std::vector<std::string> files = StockModelFiles();
-  if (files.empty()) GTEST_SKIP() << "no stock models";
-  uint32_t seed = 17;
-  for (const std::string& file : files) {
+// One test per model, so that the large airliners run beside each other.
+class StockModel : public ::testing::TestWithParam<std::string> {};
+
+std::string ModelTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(info.param.find('/') + 1);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+TEST_P(StockModel, EveryCommandEndsAndLeavesTheInputAsItWas) {
+  const std::string& file = GetParam();
+  {
     const std::vector<uint8_t> model = test::ReadFileBytes(test::RealData(file));
     ASSERT_FALSE(model.empty()) << file;
-    const std::vector<Bytes> variants = Variants(model, seed++);
+    uint32_t seed = 17;
+    for (char c : file) seed = seed * 31 + uint8_t(c);
+    const std::vector<Bytes> variants = Variants(model, seed);
     for (size_t n = 0; n < variants.size(); ++n) {
       for (char command : kCommands) {
         SCOPED_TRACE(::testing::Message() << file << " copy " << n << " /" << command);
         ZarcEnv env;
+        WriteCombatTemplates(env);
         env.dir().write("STOCK.MDL", variants[n]);
         const auto start = std::chrono::steady_clock::now();
         const RunResult r = env.Run({std::string("/") + command, env.path("STOCK.MDL")});
@@ -81,11 +102,31 @@ TEST(StockModels, EveryCommandEndsAndLeavesTheInputAsItWas) {
   }
 }
 
-TEST(StockModels, DrawingsReadAndDrawnByEzdxf) {
-  const std::vector<std::string> files = StockModelFiles();
-  if (files.empty()) GTEST_SKIP() << "no stock models";
-  for (const std::string& file : files) {
-    SCOPED_TRACE(file);
+// Without its template, /c on a model it can convert stops at the template's "not found."
+// line and writes nothing; on the FS98 aircraft it is only disabled.
+TEST_P(StockModel, CombatConversionWithoutTemplateStopsOrIsDisabled) {
+  const std::string& file = GetParam();
+  {
+    ZarcEnv env;
+    env.dir().write("STOCK.MDL", Bytes{}.append(test::ReadFileBytes(test::RealData(file))));
+    const RunResult r = env.Run({"/c", env.path("STOCK.MDL")});
+    EXPECT_FALSE(test::HostFileExists(env.path("STOCK.MD2")));
+    const std::vector<std::string> lines = r.lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    if (last == "ZARC normally terminated.") {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.console.find(" disable!\a"), std::string::npos) << r.console;
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(last.ends_with(".MD2 not found.")) << r.console;
+    }
+  }
+}
+
+TEST_P(StockModel, DrawingsReadAndDrawnByEzdxf) {
+  const std::string& file = GetParam();
+  {
     ZarcEnv env;
     env.dir().write("STOCK.MDL", Bytes{}.append(test::ReadFileBytes(test::RealData(file))));
     const RunResult r = env.Run({"/x", env.path("STOCK.MDL")});
@@ -95,12 +136,19 @@ TEST(StockModels, DrawingsReadAndDrawnByEzdxf) {
     EXPECT_EQ(d.status, 0) << d.output;
     EXPECT_TRUE(d.errors.empty()) << d.output;
     EXPECT_TRUE(d.layers.count("Part000000")) << d.output;
-    EXPECT_GT(d.entities("3DFACE") + d.entities("POLYLINE") + d.entities("LINE"), 100)
+    // An aircraft is drawn in hundreds of faces; the SDK's small scenery objects in a few
+    // (the box: its 12 triangles).
+    const bool scenery_object = file.find("_FS9.") != std::string::npos;
+    EXPECT_GT(d.entities("3DFACE") + d.entities("POLYLINE") + d.entities("LINE"),
+              scenery_object ? 11 : 100)
         << d.output;
     EXPECT_NE(d.output.find("PIXELS"), std::string::npos) << d.output;
     EXPECT_TRUE(test::HostFileExists(png));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Real, StockModel, ::testing::ValuesIn(StockModelFiles()), ModelTestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StockModel);
 
 }  // namespace
 }  // namespace zarc
