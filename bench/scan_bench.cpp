@@ -1,54 +1,74 @@
-// Benchmarks of identification + scan + log on three large generated models, each against
-// the floor measured in the same run: reading the input file and writing as many bytes as
-// the log holds with plain buffered writes. For each model the last line printed is the
-// ratio of the two times (medians of five repetitions). The same for `/a`, the scan that
-// writes the Scenery Assembler source as well: its floor reads the input once and writes the
-// bytes of both outputs. The DXF drawing of /x (after the scan: every part rebuilt from the
-// input and written) is measured the same way against reading the input and writing as many
-// bytes as the drawing holds, and so is the glTF file of /g.
+// The benchmarks of every command on three large generated models, each against its floor:
+// reading the input file and writing as many bytes as the command's outputs hold, with plain
+// buffered writes in lines of the outputs' mean length.
 //
-//   zarc_bench [--model=TEXT] [benchmark flags]
-//                                      runs the benchmarks of every model (of those whose
-//                                      name holds TEXT); exit 1 when a scan ratio is above 3
-//                                      or a drawing ratio above 2
+// Inner steps, in this process: the scan (identification + scan + log), /a (the scan that
+// writes the Scenery Assembler source as well), /x (the DXF drawing after the scan: every part
+// rebuilt from the input and written) and /g (the glTF file after the scan). Each ratio is the
+// median of repeated pairs, the step and its floor timed one right after the other (in turns
+// the one first, then the other) after a warm-up, so that a load that comes and goes on the
+// machine meets both halves of a pair alike. The quartiles and the range of the pairs' ratios
+// are printed beside the median.
+//
+// Whole runs: `zarc --no-pause /a MODEL` (and /x, /g) as a process under /usr/bin/time, in
+// pairs with a process that reads the input and writes as many bytes as the run left in the
+// model's folder (log, side file, outputs); the scan alone is run by this binary's --scan.
+// Their peak memory is held against the input's size plus 64 MB.
+//
+//   zarc_bench [--model=TEXT] [--command=TEXT] [--pairs=N] [--runs=N]
+//                              every model (those whose name holds TEXT), every command (those
+//                              whose name is TEXT); exit 1 when a median ratio is above 2 (/g:
+//                              1.5) or a peak memory above its limit
 //   zarc_bench --write-models=DIR      only writes the three models into DIR
+//   zarc_bench --scale[=DIR]   the FS2002 model at 1x, 4x and 16x its size: time and peak
+//                              memory of whole runs of the scan, /a, /x and /g, as a table
+//
+// A further command is one more row of Commands() below.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "builder/Large.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
 #include "harness/ScanHarness.h"
-#include "builder/Large.h"
+
+extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
 using zarc::test::LargeModel;
+using Clock = std::chrono::steady_clock;
 
-constexpr double kMaxRatio = 3.0;
-constexpr double kMaxSourceRatio = 2.0;  // /a: source and log
-constexpr double kMaxDxfRatio = 2.0;
+constexpr double kLimit = 2.0;       // every median ratio
+constexpr double kAim = 1.5;         // where each should stand
+constexpr double kGlbLimit = 1.5;    // /g, inner step
+constexpr uint64_t kSlackBytes = uint64_t(64) << 20;  // peak memory: input + 64 MB
+constexpr double kMinSample = 0.04;  // seconds: shorter steps are repeated within a sample
 
 struct Model {
-  std::string name;  // file name, also the benchmark prefix
+  std::string name;  // file name
   uint16_t fsver = 0, dsver = 0;
   LargeModel made;
-  std::string path, log_path, floor_path, dxf_path, sca_path, floor2_path, glb_path;
-  uint64_t log_bytes = 0, log_lines = 0;
-  uint64_t dxf_bytes = 0, dxf_lines = 0;
-  uint64_t sca_log_bytes = 0, sca_log_lines = 0, sca_bytes = 0, sca_lines = 0;  // of /a
-  uint64_t glb_bytes = 0;
+  std::string path;  // the model in the benchmark's folder
+  uint64_t input = 0;
 };
 
 LargeModel Make(const std::string& name) {
@@ -70,11 +90,38 @@ uint64_t HostSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
+// The path beside the model with this extension (outputs take the model's name).
+std::string Beside(const std::string& model, const std::string& ext) {
+  return model.substr(0, model.rfind('.')) + ext;
+}
+
+// ---- The floor ----------------------------------------------------------------------------
+
+// An output the floor writes: as many bytes, in lines of the output's mean length (0 lines:
+// binary, in blocks of 64 KB).
+struct Output {
+  uint64_t bytes = 0, lines = 0;
+};
+
+// Bytes and lines of a file.
+Output Measure(const std::string& path) {
+  Output o;
+  o.bytes = HostSize(path);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return o;
+  static char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    o.lines += uint64_t(std::count(buf, buf + n, '\n'));
+  std::fclose(f);
+  return o;
+}
+
 // The input read whole, as every floor begins.
-void ReadInput(const Model& m) {
-  int fd = ::open(m.path.c_str(), O_RDONLY);
+void ReadInput(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) std::abort();
-  size_t size = HostSize(m.path), got = 0;
+  size_t size = HostSize(path), got = 0;
   std::unique_ptr<char[]> input(new char[size]);  // not zeroed: only the read fills it
   while (got < size) {
     ssize_t n = ::read(fd, input.get() + got, size - got);
@@ -85,15 +132,15 @@ void ReadInput(const Model& m) {
   benchmark::DoNotOptimize(input.get());
 }
 
-// `bytes` written to path in lines of the output's mean length, with plain buffered writes.
-void WriteText(const std::string& path, uint64_t bytes, uint64_t lines) {
+// The bytes of one output written to path with plain buffered writes.
+void WriteOutput(const std::string& path, const Output& o) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) std::abort();
-  size_t line = lines ? size_t(bytes / lines) : 64;
+  size_t line = o.lines ? size_t(o.bytes / o.lines) : size_t(1) << 16;
   if (line < 2) line = 2;
   std::string text(line - 1, ' ');
   text.push_back('\n');
-  uint64_t left = bytes;
+  uint64_t left = o.bytes;
   while (left > 0) {
     size_t n = left < text.size() ? size_t(left) : text.size();
     std::fwrite(text.data(), 1, n, out);
@@ -102,30 +149,24 @@ void WriteText(const std::string& path, uint64_t bytes, uint64_t lines) {
   std::fclose(out);
 }
 
-// The floor of one output: the input read, then as many bytes as the output holds.
-void Floor(const Model& m, uint64_t bytes, uint64_t lines) {
-  ReadInput(m);
-  WriteText(m.floor_path, bytes, lines);
+void Floor(const std::string& input, const std::vector<Output>& outputs, const std::string& dir) {
+  ReadInput(input);
+  for (size_t i = 0; i < outputs.size(); ++i)
+    WriteOutput(dir + "FLOOR" + std::to_string(i) + ".TXT", outputs[i]);
 }
 
-// The floor of /a: the input read once, then the bytes of both its outputs, log and source.
-void SourceFloor(const Model& m) {
-  ReadInput(m);
-  WriteText(m.floor_path, m.sca_log_bytes, m.sca_log_lines);
-  WriteText(m.floor2_path, m.sca_bytes, m.sca_lines);
-}
+// ---- The steps ----------------------------------------------------------------------------
 
 void Scan(const Model& m) { zarc::harness::IdentifyAndScan(m.path, {}); }
 void ScanWithSource(const Model& m) {
   zarc::harness::IdentifyAndScan(m.path, {.scenery = false, .source = true});
 }
 
-// The drawing of /x after the scan (the object table it left): every part rebuilt from the
-// input, read afresh, and written.
+// The drawing of /x after the scan (the object table it left).
 void Draw(const Model& m) {
   zarc::RunState& run = zarc::Run();
   run.DxfFileOutput = true;
-  run.DxfPath = m.dxf_path;
+  run.DxfPath = Beside(m.path, ".DXF");
   uint16_t split = 65535;
   zarc::OBJECT_DXF_Output(zarc::BOF(), run.part_count, split);
   zarc::CloseAllFiles();
@@ -135,26 +176,207 @@ void Draw(const Model& m) {
 void Export(const Model& m) {
   zarc::RunState& run = zarc::Run();
   run.GlbFileOutput = true;
-  run.GlbPath = m.glb_path;
+  run.GlbPath = Beside(m.path, ".GLB");
   zarc::OBJECT_GLB_Output(zarc::BOF());
   zarc::CloseAllFiles();
 }
 
-// Bytes and lines of a text file.
-void Measure(const std::string& path, uint64_t& bytes, uint64_t& lines) {
-  bytes = HostSize(path);
-  lines = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) lines += uint64_t(std::count(buf, buf + n, '\n'));
-  std::fclose(f);
+// A command: its inner step (after `before`, outside the timing), the extensions of the files
+// the step writes (the floor writes as many bytes), and the switch of its whole run (empty:
+// the scan alone, by this binary's --scan).
+struct Command {
+  std::string name;
+  double limit = kLimit;
+  std::vector<std::string> outputs;
+  void (*before)(const Model&) = nullptr;
+  void (*step)(const Model&) = nullptr;
+  std::string process;
+};
+
+std::vector<Command> Commands() {
+  return {
+      {"scan", kLimit, {".LOG"}, nullptr, Scan, ""},
+      {"/a", kLimit, {".LOG", ".SCA"}, nullptr, ScanWithSource, "/a"},
+      {"/x", kLimit, {".DXF"}, Scan, Draw, "/x"},
+      {"/g", kGlbLimit, {".GLB"}, Scan, Export, "/g"},
+  };
 }
 
-// Runs the scan once outside the timing: the log's size and lines, and whether
-// identification and the walk found the model as it was made.
-bool Prepare(Model& m) {
+// ---- Pairs ----------------------------------------------------------------------------------
+
+double Seconds(const std::function<void()>& f, int times) {
+  const auto t0 = Clock::now();
+  for (int i = 0; i < times; ++i) f();
+  return std::chrono::duration<double>(Clock::now() - t0).count() / times;
+}
+
+struct Pairs {
+  std::vector<double> ratios, step, floor;
+  int repeat = 1;  // runs of each half within a sample
+};
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const size_t lo = size_t(std::floor(at)), hi = size_t(std::ceil(at));
+  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+// n pairs of the step and its floor after one warm-up pair, the order of the two halves
+// turning from pair to pair.
+Pairs Pair(const std::function<void()>& step, const std::function<void()>& floor, int n) {
+  Pairs p;
+  const double warm = std::min(Seconds(step, 1), Seconds(floor, 1));
+  p.repeat = std::clamp(int(std::ceil(kMinSample / std::max(warm, 1e-6))), 1, 100);
+  for (int i = 0; i < n; ++i) {
+    double s, f;
+    if (i % 2 == 0) {
+      s = Seconds(step, p.repeat);
+      f = Seconds(floor, p.repeat);
+    } else {
+      f = Seconds(floor, p.repeat);
+      s = Seconds(step, p.repeat);
+    }
+    p.step.push_back(s), p.floor.push_back(f), p.ratios.push_back(f > 0 ? s / f : 0);
+  }
+  return p;
+}
+
+// "1.23 (quartiles 1.20-1.27, range 1.15-1.40 over 11 pairs)".
+std::string Spread(const Pairs& p) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%.2f (quartiles %.2f-%.2f, range %.2f-%.2f over %zu pairs)",
+                Quantile(p.ratios, 0.5), Quantile(p.ratios, 0.25), Quantile(p.ratios, 0.75),
+                Quantile(p.ratios, 0), Quantile(p.ratios, 1), p.ratios.size());
+  return text;
+}
+
+// Where a median stands against the aim and the limit.
+std::string Standing(double ratio, double limit) {
+  if (ratio > limit) {
+    char text[48];
+    std::snprintf(text, sizeof text, "above the limit of %.1f", limit);
+    return text;
+  }
+  return ratio <= kAim ? "within the aim of 1.5" : "above the aim of 1.5, within 2";
+}
+
+// ---- Processes ------------------------------------------------------------------------------
+
+std::string g_self;  // this binary
+
+struct ProcessRun {
+  double seconds = 0;
+  uint64_t peak_kb = 0;
+  int status = -1;
+};
+
+// argv run under /usr/bin/time, its output discarded: wall time, peak memory, exit status.
+ProcessRun Spawn(const std::vector<std::string>& args, const std::string& time_file) {
+  std::vector<std::string> all = {"/usr/bin/time", "-f", "%M", "-o", time_file};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ProcessRun r;
+  const auto t0 = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  }
+  r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(time_file);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;  // "Command exited with non-zero status" comes first
+  r.peak_kb = std::strtoull(last.c_str(), nullptr, 10);
+  return r;
+}
+
+// The whole run of a command on the model at path (in a folder of its own).
+std::vector<std::string> RunArgs(const Command& c, const std::string& path) {
+  if (c.process.empty()) return {g_self, "--scan=" + path};
+  return {ZARC_BINARY, "--no-pause", c.process, path};
+}
+
+// Every file in the folder but the model, and not the time file.
+std::vector<std::string> Left(const std::string& dir, const std::string& model) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string p = e.path().string();
+    if (p != model && e.path().extension() != ".time") files.push_back(p);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void RemoveLeft(const std::string& dir, const std::string& model) {
+  std::error_code ec;
+  for (const std::string& p : Left(dir, model)) fs::remove(p, ec);
+}
+
+// The floor process's arguments: the input, then bytes and lines of each output.
+std::vector<std::string> FloorArgs(const std::string& model, const std::vector<Output>& outs) {
+  std::vector<std::string> args = {g_self, "--floor=" + model};
+  for (const Output& o : outs) {
+    args.push_back(std::to_string(o.bytes));
+    args.push_back(std::to_string(o.lines));
+  }
+  return args;
+}
+
+struct WholeRun {
+  std::vector<double> ratios, run, floor;
+  uint64_t peak_kb = 0;
+  uint64_t written = 0;
+  bool ran = true;
+};
+
+// One run to see what the command leaves, then n pairs of the run and its floor process.
+WholeRun Whole(const Command& c, const std::string& model, int n) {
+  const std::string dir = fs::path(model).parent_path().string() + "/";
+  const std::string time_file = dir + "run.time";
+  WholeRun w;
+  RemoveLeft(dir, model);
+  const ProcessRun first = Spawn(RunArgs(c, model), time_file);
+  if (first.status != 0) w.ran = false;
+  std::vector<Output> outs;
+  for (const std::string& p : Left(dir, model)) {
+    outs.push_back(Measure(p));
+    w.written += outs.back().bytes;
+  }
+  const std::vector<std::string> floor_args = FloorArgs(model, outs);
+  w.peak_kb = first.peak_kb;
+  for (int i = 0; i < n; ++i) {
+    ProcessRun r, f;
+    if (i % 2 == 0) {
+      r = Spawn(RunArgs(c, model), time_file);
+      f = Spawn(floor_args, time_file);
+    } else {
+      f = Spawn(floor_args, time_file);
+      r = Spawn(RunArgs(c, model), time_file);
+    }
+    if (r.status != 0 || f.status != 0) w.ran = false;
+    w.peak_kb = std::max(w.peak_kb, r.peak_kb);
+    w.run.push_back(r.seconds), w.floor.push_back(f.seconds);
+    w.ratios.push_back(f.seconds > 0 ? r.seconds / f.seconds : 0);
+  }
+  RemoveLeft(dir, model);
+  return w;
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+// Runs the scan once outside the timing: whether identification and the walk found the model
+// as it was made.
+bool Sound(const Model& m) {
   Scan(m);
   const zarc::mdl_registers& regs = zarc::mdl_regs();
   bool sound = true;
@@ -167,13 +389,11 @@ bool Prepare(Model& m) {
                 unsigned(m.made.bgl_end));
     sound = false;
   }
-  m.log_bytes = HostSize(m.log_path);
-  std::FILE* log = std::fopen(m.log_path.c_str(), "rb");
+  std::FILE* log = std::fopen(Beside(m.path, ".LOG").c_str(), "rb");
   bool ending = false, problems = false;
   if (log) {
     char buf[4096];
     while (std::fgets(buf, sizeof buf, log)) {
-      if (std::strchr(buf, '\n')) ++m.log_lines;
       if (std::strncmp(buf, "ending of BGL found at 0x", 25) == 0) ending = true;
       if (std::strstr(buf, "Invalid BGL Opcodes") || std::strstr(buf, "Unknown BGL Opcodes"))
         problems = true;
@@ -186,190 +406,176 @@ bool Prepare(Model& m) {
                                               : "reports invalid or unknown opcodes");
     sound = false;
   }
-  Draw(m);  // after the scan above
-  Measure(m.dxf_path, m.dxf_bytes, m.dxf_lines);
-  if (m.dxf_bytes == 0) {
-    std::printf("%s: /x wrote no drawing\n", m.name.c_str());
-    sound = false;
-  }
-  ScanWithSource(m);
-  Measure(m.log_path, m.sca_log_bytes, m.sca_log_lines);
-  Measure(m.sca_path, m.sca_bytes, m.sca_lines);
-  if (m.sca_bytes == 0) {
-    std::printf("%s: /a wrote no source\n", m.name.c_str());
-    sound = false;
-  }
-  Scan(m);
-  Export(m);
-  m.glb_bytes = HostSize(m.glb_path);
-  if (m.glb_bytes == 0) {
-    std::printf("%s: /g wrote no glTF file\n", m.name.c_str());
-    sound = false;
-  }
   return sound;
 }
-
-// Keeps the median real time of the repetitions of every benchmark while the console
-// reporter prints them; the context header is printed once, before the first model.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  Reporter() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-  bool ReportContext(const Context& context) override {
-    if (context_printed_) return true;
-    context_printed_ = true;
-    return ConsoleReporter::ReportContext(context);
-  }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;  // reported in ms
-  }
-  std::map<std::string, double> seconds;
-
- private:
-  bool context_printed_ = false;
-};
 
 int WriteModels(const std::string& dir) {
   for (Model& m : Models()) {
     LargeModel made = Make(m.name);
     made.file.write(dir + "/" + m.name);
-    std::printf("%s/%s: %zu bytes, %llu records\n", dir.c_str(), m.name.c_str(),
-                made.file.size(), static_cast<unsigned long long>(made.records));
+    std::printf("%s/%s: %zu bytes, %llu records, %u objects, %u parts, %u labels\n", dir.c_str(),
+                m.name.c_str(), made.file.size(), static_cast<unsigned long long>(made.records),
+                made.objects, made.parts, made.labels);
   }
   return 0;
+}
+
+// --floor=INPUT BYTES LINES ...: the floor of a whole run, as a process.
+int FloorProcess(const std::string& input, int argc, char** argv, int first) {
+  std::vector<Output> outs;
+  for (int i = first; i + 1 < argc; i += 2)
+    outs.push_back({std::strtoull(argv[i], nullptr, 10), std::strtoull(argv[i + 1], nullptr, 10)});
+  const std::string dir = fs::path(input).parent_path().string() + "/";
+  Floor(input, outs, dir);
+  return 0;
+}
+
+// --scan=PATH: the scan alone (identification, scan, log) as a whole run with the shipped
+// settings.
+int ScanProcess(const std::string& path) {
+  zarc::harness::SetUpProcess(ZARC_DATA_DIR);
+  zarc::harness::IdentifyAndScan(path, {});
+  return 0;
+}
+
+// --scale: whole runs on the FS2002 model at 1x, 4x and 16x its size.
+int Scale(std::string dir) {
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/zb_XXXXXX";
+    if (!::mkdtemp(tmpl)) return 1;
+    dir = tmpl;
+  }
+  dir += "/";
+  bool met = true;
+  std::printf("| Size | Input | Scan | /a | /x | /g |\n|---|---|---|---|---|---|\n");
+  for (unsigned times : {1u, 4u, 16u}) {
+    const std::string model = dir + "FS2002.MDL";
+    {
+      LargeModel made = zarc::test::MakeLargeRiffFS2002(times * zarc::test::kLargeRiffFS2002Bytes);
+      made.file.write(model);
+    }
+    const uint64_t input = HostSize(model);
+    std::string row = "| " + std::to_string(times) + "x | " +
+                      std::to_string((input + (1 << 19)) >> 20) + " MB |";
+    for (const Command& c : Commands()) {
+      WholeRun w = Whole(c, model, times == 16 ? 1 : 3);
+      char cell[96];
+      std::snprintf(cell, sizeof cell, " %.2f s, %llu MB |", Quantile(w.run, 0.5),
+                    static_cast<unsigned long long>((w.peak_kb + 512) / 1024));
+      row += cell;
+      if (!w.ran || w.peak_kb * 1024 > input + kSlackBytes) met = false;
+    }
+    std::printf("%s\n", row.c_str());
+    std::fflush(stdout);
+    std::error_code ec;
+    fs::remove(model, ec);
+  }
+  if (!met) std::printf("a run failed or its peak memory is above the input's size + 64 MB\n");
+  return met ? 0 : 1;
+}
+
+std::string Arg(const char* arg, const char* name) {
+  const size_t n = std::strlen(name);
+  return std::strncmp(arg, name, n) == 0 ? std::string(arg + n) : std::string("\x01");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string only;
+  g_self = fs::canonical("/proc/self/exe").string();
+  std::string only, command;
+  int pairs = 11, runs = 5;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--write-models=", 15) == 0) return WriteModels(argv[i] + 15);
-    if (std::strncmp(argv[i], "--model=", 8) == 0) {
-      only = argv[i] + 8;
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      --i;
+    std::string v;
+    if ((v = Arg(argv[i], "--write-models=")) != "\x01") return WriteModels(v);
+    if ((v = Arg(argv[i], "--floor=")) != "\x01") return FloorProcess(v, argc, argv, i + 1);
+    if ((v = Arg(argv[i], "--scan=")) != "\x01") return ScanProcess(v);
+    if (std::strcmp(argv[i], "--scale") == 0) return Scale("");
+    if ((v = Arg(argv[i], "--scale=")) != "\x01") return Scale(v);
+    if ((v = Arg(argv[i], "--model=")) != "\x01") only = v;
+    else if ((v = Arg(argv[i], "--command=")) != "\x01") command = v;
+    else if ((v = Arg(argv[i], "--pairs=")) != "\x01") pairs = std::max(1, std::atoi(v.c_str()));
+    else if ((v = Arg(argv[i], "--runs=")) != "\x01") runs = std::max(0, std::atoi(v.c_str()));
+    else {
+      std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+      return 2;
     }
   }
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
   char tmpl[] = "/tmp/zb_XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
-  std::string dir = std::string(tmpl) + "/";
+  const std::string dir = std::string(tmpl) + "/";
   zarc::harness::SetUpProcess(ZARC_DATA_DIR);
 
-  std::vector<Model> models;
-  for (Model& m : Models())
-    if (m.name.find(only) != std::string::npos) models.push_back(m);
-  bool sound = true;
-  for (Model& m : models) {
+  bool sound = true, met = true;
+  for (Model& m : Models()) {
+    if (m.name.find(only) == std::string::npos) continue;
     m.made = Make(m.name);
-    m.path = dir + m.name;
-    m.log_path = dir + m.name.substr(0, m.name.find('.')) + ".LOG";
-    m.sca_path = dir + m.name.substr(0, m.name.find('.')) + ".SCA";
-    m.floor_path = dir + "FLOOR.TXT";
-    m.floor2_path = dir + "FLOOR2.TXT";
-    m.dxf_path = dir + m.name.substr(0, m.name.find('.')) + ".DXF";
-    m.glb_path = dir + m.name.substr(0, m.name.find('.')) + ".GLB";
+    const std::string folder = dir + m.name.substr(0, m.name.find('.')) + "/";
+    fs::create_directories(folder);
+    m.path = folder + m.name;
     m.made.file.write(m.path);
-    m.made.file = {};  // the benchmark reads the file, not this copy
-    sound = Prepare(m) && sound;
-  }
+    m.input = HostSize(m.path);
+    m.made.file = {};  // the steps read the file, not this copy
+    std::printf("%s: %llu bytes, %llu records\n", m.name.c_str(),
+                static_cast<unsigned long long>(m.input),
+                static_cast<unsigned long long>(m.made.records));
+    sound = Sound(m) && sound;
 
-  for (Model& m : models) {
-    benchmark::RegisterBenchmark((m.name + "/scan").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) Scan(m);
-      state.counters["log_bytes"] = double(m.log_bytes);
-      state.counters["records/s"] =
-          benchmark::Counter(double(m.made.records), benchmark::Counter::kIsIterationInvariantRate);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/floor").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) Floor(m, m.log_bytes, m.log_lines);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/a").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) ScanWithSource(m);
-      state.counters["sca_bytes"] = double(m.sca_bytes);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/a_floor").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) SourceFloor(m);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/x").c_str(), [&m](benchmark::State& state) {
-      Scan(m);  // the object table of this model, outside the timing
-      for (auto _ : state) Draw(m);
-      state.counters["dxf_bytes"] = double(m.dxf_bytes);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/x_floor").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) Floor(m, m.dxf_bytes, m.dxf_lines);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/g").c_str(), [&m](benchmark::State& state) {
-      Scan(m);  // the object table of this model, outside the timing
-      for (auto _ : state) Export(m);
-      state.counters["glb_bytes"] = double(m.glb_bytes);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark((m.name + "/g_floor").c_str(), [&m](benchmark::State& state) {
-      for (auto _ : state) Floor(m, m.glb_bytes, 0);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5)
-        ->DisplayAggregatesOnly(true);
-  }
+    for (const Command& c : Commands()) {
+      if (!command.empty() && c.name != command) continue;
+      // The step once, to learn what its floor writes.
+      if (c.before) c.before(m);
+      c.step(m);
+      std::vector<Output> outs;
+      uint64_t written = 0;
+      for (const std::string& ext : c.outputs) {
+        outs.push_back(Measure(Beside(m.path, ext)));
+        written += outs.back().bytes;
+        if (outs.back().bytes == 0) {
+          std::printf("%s: %s wrote no %s\n", m.name.c_str(), c.name.c_str(), ext.c_str());
+          sound = false;
+        }
+      }
+      if (c.before) c.before(m);
+      const Pairs p = Pair([&] { c.step(m); }, [&] { Floor(m.path, outs, folder); }, pairs);
+      const double ratio = Quantile(p.ratios, 0.5);
+      std::printf("%s %s ratio to the floor: %s; %.1f ms against %.1f ms for %llu bytes; %s\n",
+                  m.name.c_str(), c.name.c_str(), Spread(p).c_str(),
+                  Quantile(p.step, 0.5) * 1e3, Quantile(p.floor, 0.5) * 1e3,
+                  static_cast<unsigned long long>(written), Standing(ratio, c.limit).c_str());
+      std::fflush(stdout);
+      met = met && ratio <= c.limit;
+    }
+    RemoveLeft(folder, m.path);
 
-  Reporter reporter;
-  bool met = true;
-  for (const Model& m : models) {
-    std::string prefix = m.name.substr(0, m.name.find('.'));
-    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + prefix + "\\.MDL/");
-    double scan = reporter.seconds[m.name + "/scan"], floor = reporter.seconds[m.name + "/floor"];
-    double ratio = floor > 0 ? scan / floor : 0;
-    std::printf("%s: %llu records, %llu input bytes, %llu log bytes, scan %.1f ms, "
-                "floor %.1f ms, %.2f M records/s\n",
-                m.name.c_str(), static_cast<unsigned long long>(m.made.records),
-                static_cast<unsigned long long>(HostSize(m.path)),
-                static_cast<unsigned long long>(m.log_bytes), scan * 1e3, floor * 1e3,
-                scan > 0 ? double(m.made.records) / scan / 1e6 : 0.0);
-    std::printf("%s ratio to the floor: %.2f%s\n", m.name.c_str(), ratio,
-                ratio <= kMaxRatio ? "" : " (above 3)");
-    const double source = reporter.seconds[m.name + "/a"];
-    const double source_floor = reporter.seconds[m.name + "/a_floor"];
-    const double source_ratio = source_floor > 0 ? source / source_floor : 0;
-    std::printf("%s: /a %llu source bytes and %llu log bytes, %.1f ms, floor %.1f ms\n",
-                m.name.c_str(), static_cast<unsigned long long>(m.sca_bytes),
-                static_cast<unsigned long long>(m.sca_log_bytes), source * 1e3,
-                source_floor * 1e3);
-    std::printf("%s /a ratio to the floor: %.2f%s\n", m.name.c_str(), source_ratio,
-                source_ratio <= kMaxSourceRatio ? "" : " (above 2)");
-    const double draw = reporter.seconds[m.name + "/x"];
-    const double dxf_floor = reporter.seconds[m.name + "/x_floor"];
-    const double dxf_ratio = dxf_floor > 0 ? draw / dxf_floor : 0;
-    std::printf("%s: /x %llu drawing bytes, %.1f ms, floor %.1f ms\n", m.name.c_str(),
-                static_cast<unsigned long long>(m.dxf_bytes), draw * 1e3, dxf_floor * 1e3);
-    std::printf("%s /x ratio to the floor: %.2f%s\n", m.name.c_str(), dxf_ratio,
-                dxf_ratio <= kMaxDxfRatio ? "" : " (above 2)");
-    const double glb = reporter.seconds[m.name + "/g"];
-    const double glb_floor = reporter.seconds[m.name + "/g_floor"];
-    const double glb_ratio = glb_floor > 0 ? glb / glb_floor : 0;
-    std::printf("%s: /g %llu glTF bytes, %.1f ms, floor %.1f ms\n", m.name.c_str(),
-                static_cast<unsigned long long>(m.glb_bytes), glb * 1e3, glb_floor * 1e3);
-    std::printf("%s /g ratio to the floor: %.2f%s\n", m.name.c_str(), glb_ratio,
-                glb_ratio <= kMaxDxfRatio ? "" : " (above 2)");
-    std::fflush(stdout);
-    met = met && ratio <= kMaxRatio && source_ratio <= kMaxSourceRatio &&
-          dxf_ratio <= kMaxDxfRatio && glb_ratio <= kMaxDxfRatio;
+    for (const Command& c : Commands()) {
+      if (runs == 0 || (!command.empty() && c.name != command)) continue;
+      const WholeRun w = Whole(c, m.path, runs);
+      Pairs p;
+      p.ratios = w.ratios;
+      const double ratio = Quantile(w.ratios, 0.5);
+      const uint64_t limit_kb = (m.input + kSlackBytes) / 1024;
+      const bool fits = w.peak_kb <= limit_kb;
+      const std::string line = c.process.empty() ? "zarc_bench --scan" : "zarc --no-pause " + c.process;
+      std::printf("%s %s whole run: %s; %.1f ms against %.1f ms for %llu bytes; %s; "
+                  "peak memory %llu KB (limit %llu KB)%s\n",
+                  m.name.c_str(), line.c_str(), Spread(p).c_str(), Quantile(w.run, 0.5) * 1e3,
+                  Quantile(w.floor, 0.5) * 1e3, static_cast<unsigned long long>(w.written),
+                  Standing(ratio, kLimit).c_str(), static_cast<unsigned long long>(w.peak_kb),
+                  static_cast<unsigned long long>(limit_kb), fits ? "" : ", above it");
+      if (!w.ran) std::printf("%s: %s failed\n", m.name.c_str(), line.c_str());
+      std::fflush(stdout);
+      met = met && w.ran && fits && ratio <= kLimit;
+    }
+    zarc::CloseAllFiles();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
   }
 
   std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  benchmark::Shutdown();
+  fs::remove_all(dir, ec);
   if (!sound) std::printf("some model was not scanned as it was made (see above)\n");
+  std::printf("%s\n", met && sound ? "every ratio within its limit" : "some ratio or peak memory above its limit");
   return met && sound ? 0 : 1;
 }

@@ -63,7 +63,9 @@ struct RiffLargeOptions {
   std::string text40;
 };
 LargeModel MakeLargeRiffModel(const RiffLargeOptions& options);
-LargeModel MakeLargeRiffFS2002(size_t min_bytes = size_t(20) << 20);
+// The FS2002 bench model's size of code; the scaling runs make it 4 and 16 times as long.
+constexpr size_t kLargeRiffFS2002Bytes = size_t(20) << 20;
+LargeModel MakeLargeRiffFS2002(size_t min_bytes = kLargeRiffFS2002Bytes);
 LargeModel MakeLargeRiffFS2004(size_t min_bytes = size_t(10) << 20);
 
 // Small variants of the three (a few objects and parts), for seed corpora and quick tests.
