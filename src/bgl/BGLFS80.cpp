@@ -76,6 +76,66 @@ void AssignName(DICT_SECTION& e, std::string_view name, std::string_view guid) {
 
 }  // namespace
 
+// ---- The section list ------------------------------------------------------------------------
+
+const RIFF_section* RIFF_sections::find(std::string_view tag) const {
+  const CHAR4 t = Char4(tag);
+  for (const RIFF_section& r : list)
+    if (r.tag == t) return &r;
+  return nullptr;
+}
+
+namespace {
+
+// Appends the sections of [from, to) at depth to out; false when one runs past to.
+bool Walk_Sections(const std::vector<u8>& d, int64_t from, int64_t to, int depth, int parent,
+                   RIFF_sections& out) {
+  int64_t p = from;
+  while (p < to) {
+    if (p + MDL_BASE_Length > to || out.list.size() >= MaxRIFFSectionCount) return false;
+    const size_t i = size_t(p);
+    const uint32_t length = uint32_t(d[i + 4]) | uint32_t(d[i + 5]) << 8 |
+                            uint32_t(d[i + 6]) << 16 | uint32_t(d[i + 7]) << 24;
+    if (p + MDL_BASE_Length + int64_t(length) > to) return false;
+    RIFF_section r;
+    for (size_t k = 0; k < 4; ++k) r.tag[k] = char(d[i + k]);
+    r.start = int32_t(p);
+    r.length = int32_t(length);
+    r.depth = depth;
+    r.parent = parent;
+    out.list.push_back(r);
+    if (depth == 1 && Char4Is(r.tag, "EXTE")) {
+      const int me = int(out.list.size()) - 1;
+      if (!Walk_Sections(d, r.data(), r.end(), depth + 1, me, out)) return false;
+    }
+    p = r.end();
+  }
+  return true;
+}
+
+}  // namespace
+
+RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base) {
+  RIFF_sections s;
+  s.base = base;
+  const int64_t size = std::max<int32_t>(FileSizeOf(path), 0);
+  if (base < 0 || int64_t(base) + 12 > size) return s;
+  u8 head[12];
+  ReadAt(path, base, head, 12);
+  if (std::string_view(reinterpret_cast<const char*>(head), 4) != "RIFF") return s;
+  for (size_t k = 0; k < 4; ++k) s.form[k] = char(head[8 + k]);
+  const uint32_t riff_length =
+      uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
+  const int64_t end = std::min<int64_t>(int64_t(base) + MDL_BASE_Length + riff_length, size);
+  s.end = int32_t(end);
+  // The container's bytes, read once; positions below are file positions.
+  std::vector<u8> d(size_t(end), 0);
+  ReadAt(path, base, d.data() + base, int32_t(end - base));
+  s.whole = Walk_Sections(d, int64_t(base) + 12, end, 1, -1, s) &&
+            int64_t(base) + MDL_BASE_Length + riff_length <= size;
+  return s;
+}
+
 // ---- RIFF container -----------------------------------------------------------------------
 
 void Get_MDL_FILE_HEADER(std::string_view path, MDL_FILE_HEADER& rec, int32_t pos) {

@@ -92,6 +92,42 @@ struct MDL_BGLS_REC {
 };
 ZARC_LAYOUT(MDL_BGLS_REC, BGLS_name, BGLS_length);
 
+// ---- The section list ------------------------------------------------------------------------
+
+// One section of a RIFF model: its tag, where its 8-byte head stands and how many data bytes
+// follow the head. depth is 1 for the sections of the file, 2 for those inside an EXTE
+// section; parent is the list index of that EXTE section (-1 at depth 1).
+struct RIFF_section {
+  CHAR4 tag{};
+  int32_t start = 0;   // the head: tag and length
+  int32_t length = 0;  // the data bytes, from start + 8
+  int depth = 1;
+  int parent = -1;
+  int32_t data() const { return start + MDL_BASE_Length; }
+  int32_t end() const { return start + MDL_BASE_Length + length; }
+};
+
+inline constexpr size_t MaxRIFFSectionCount = 2048;
+
+// The sections of one RIFF model in file order, and how far the walk got: whole is true when
+// every section ended inside its container and the last one at the container's end.
+struct RIFF_sections {
+  int32_t base = 0;   // the RIFF file header
+  CHAR4 form{};       // "MDL8", "MDL9", ...
+  int32_t end = 0;    // base + 8 + the RIFF length, within the file
+  bool whole = false;
+  std::vector<RIFF_section> list;  // at most MaxRIFFSectionCount
+  // The first section with this tag (at any depth), or nullptr.
+  const RIFF_section* find(std::string_view tag) const;
+};
+
+// Walks the section list of the RIFF model whose file header ("RIFF", length, form) starts at
+// base, descending into EXTE sections. Each section is found by the lengths of the ones before
+// it, whatever their lengths; the walk stops at the first section that would run past its
+// container (the EXTE section, the RIFF length or the file). A file without "RIFF" at base has
+// no sections. Also used for the models held inside other files: base is where one begins.
+RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base);
+
 // The first 150 bytes of the parameter block that DICT entries address by uOffset.
 struct param_block {
   s32 params_length = 0;

@@ -75,6 +75,8 @@ inline constexpr std::string_view DICT_SECTION_Str = "DICT_SECTION";
 inline constexpr std::string_view BBOX_SECTION_Str = "BBOX_SECTION";
 inline constexpr std::string_view ISFT_SECTION_Str = "ISFT_SECTION";
 inline constexpr std::string_view BGLS_SECTION_Str = "BGLS_SECTION";
+inline constexpr std::string_view EXTE_SECTION_Str = "EXTE_SECTION";
+inline constexpr std::string_view RIFF_MDL9_Str = "RIFF MDL9";
 inline constexpr std::string_view bgl_starting_str = "starting of BGL";
 inline constexpr std::string_view bgl_ending_str = "ending of BGL";
 

@@ -129,7 +129,17 @@ void WriteIdentification() {
   WriteLn(mdl_version(regs.FSVer, regs.DSVer));
   WriteLn(Str(bgl_scenery_str) + run.MdlPath);
   WriteLn(SClean(regs.DSVerS));
-  if (!run.BglFileExtend && IsRiffTool(regs.DSVer)) {
+  if (!run.BglFileExtend && Is_MDL9(regs)) {
+    // The FS2004 form names only the sections it has; its code lies inside EXTE.
+    WriteFound(RIFF_MDL9_Str, regs.RIFF_start);
+    std::vector<std::pair<int32_t, std::string_view>> found = {
+        {regs.DICT_start, DICT_SECTION_Str}, {regs.BBOX_start, BBOX_SECTION_Str},
+        {regs.ISFT_start, ISFT_SECTION_Str}, {regs.EXTE_start, EXTE_SECTION_Str},
+        {regs.BGLS_start, BGLS_SECTION_Str}};
+    std::stable_sort(found.begin(), found.end());
+    for (const auto& [at, name] : found)
+      if (at > 0) WriteFound(name, at);
+  } else if (!run.BglFileExtend && IsRiffTool(regs.DSVer)) {
     WriteFound(RIFF_SECTION_Str, regs.RIFF_start);
     WriteFound(DICT_SECTION_Str, regs.DICT_start);
     WriteFound(BBOX_SECTION_Str, regs.BBOX_start);
@@ -178,9 +188,9 @@ class Enabler {
     const CommandLine& cmd = Cmd();
     const keyset& opt = cmd.Option;
     const mdl_registers& regs = mdl_regs();
-    // The patchers rebuild the model from its sections: a RIFF model without them (no ISFT
-    // section to put the new signature in) is no input for them.
-    const bool riff_sections = IsRiffTool(regs.DSVer) && regs.ISFT_start > 0;
+    // The patchers rebuild the model from its sections: a RIFF model without them (no DICT
+    // of parameters, no ISFT section to put the new signature in) is no input for them.
+    const bool riff_sections = IsRiffTool(regs.DSVer) && regs.DICT_start > 0 && regs.ISFT_start > 0;
     const bool one = cmd.Count == 1;
 
     if (opt.has('A')) {

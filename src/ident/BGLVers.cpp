@@ -206,8 +206,22 @@ struct RiffTexts {
   std::string text40, text52, isft;
 };
 
-RiffTexts riff_texts(const Input& in, int32_t base) {
+// The product text of an ISFT section: its zero-terminated text, within the section.
+std::string isft_text(const Input& in, const RIFF_section& isft) {
+  std::string t(size_t(std::clamp<int32_t>(isft.length, 0, 254)), '\0');
+  if (!t.empty()) ReadAt(in.path, isft.data(), t.data(), int32_t(t.size()));
+  return t.substr(0, t.find('\0'));
+}
+
+RiffTexts riff_texts(const Input& in, int32_t base, const RIFF_sections& sections) {
   RiffTexts t;
+  // The section list finds the ISFT section wherever it stands: its text is the one that the
+  // fixed distances behind the DICT section look for (they miss it when the model header or
+  // the BBOX section has another length, or the model has no DICT).
+  if (const RIFF_section* isft = sections.find("ISFT")) {
+    t.text40 = t.text52 = t.isft = isft_text(in, *isft);
+    return t;
+  }
   const int32_t e = DICT_end(in, base);
   t.text40 = Text(in, At(e, ds_offset_FSDS2));
   t.text52 = Text(in, At(e, ds_offset_gmax));
@@ -278,7 +292,10 @@ void model_version(const Input& in, mdl_registers& regs) {
     case fs_CFS2: {
       const bool riff = Sig(in, mdl_start_CF80, mdl_keyword_FS80);
       RiffTexts t;
-      if (riff) t = riff_texts(in, mdl_start_CF80);
+      if (riff) {
+        regs.sections = Get_RIFF_sections(in.path, mdl_start_CF80);
+        t = riff_texts(in, mdl_start_CF80, regs.sections);
+      }
       const bool other_name = !same_name(in);
       regs.DSVer = uint16_t(10 * (riff && Begins(t.isft, ds_keyword_ZARC)) +
                             8 * (riff && is_gmax_text(t.text52)) +
@@ -297,11 +314,14 @@ void model_version(const Input& in, mdl_registers& regs) {
       break;
     }
     case fs_FS80: {
-      const RiffTexts t = riff_texts(in, mdl_start_FS80);
+      regs.sections = Get_RIFF_sections(in.path, mdl_start_FS80);
+      const RiffTexts t = riff_texts(in, mdl_start_FS80, regs.sections);
       regs.DSVer = uint16_t(10 * Begins(t.isft, ds_keyword_ZARC) + 8 * is_gmax_text(t.text52) +
                             7 * Begins(t.text40, ds_keyword_FSDS2));
       if (regs.DSVer == ds_gmax && t.text52.find(mdl_keyword_FS90) != std::string::npos)
         regs.FSVer = fs_FS90;
+      // The MDL9 form is the FS2004 model's own, whatever tool wrote it.
+      if (Is_MDL9(regs)) regs.FSVer = fs_FS90;
       switch (regs.DSVer) {
         case ds_FSDS2: regs.DSVerS = t.text40; break;
         case ds_BGLC: case ds_gmax: regs.DSVerS = t.text52; break;
@@ -346,7 +366,8 @@ void read_dict_data(mdl_registers& regs, const MDL_DICT_DAT& dat) {
 }
 
 void read_riff_dict(const Input& in, mdl_registers& regs, int32_t base) {
-  const int32_t head = At(base, riff_header_length);
+  int32_t head = At(base, riff_header_length);
+  if (const RIFF_section* dict = regs.sections.find("DICT")) head = dict->start;
   if (!Sig(in, head, dict_keyword)) return;
   MDL_DICT_REC rec;
   Get_MDL_DICT_REC(in.path, rec, head);
@@ -409,6 +430,23 @@ void length_before(const Input& in, mdl_registers& regs, int32_t start, int32_t 
 // nothing else is taken for a DICT.
 void riff_sections(const Input& in, mdl_registers& regs, int32_t base) {
   regs.RIFF_start = base;
+  // Where the section list holds the code, it gives every offset: the sections stand where
+  // their lengths put them, and a section the list does not hold is not in the model.
+  const RIFF_sections& list = regs.sections;
+  if (const RIFF_section* bgls = list.find("BGL ")) {
+    auto at = [&](std::string_view tag) {
+      const RIFF_section* r = list.find(tag);
+      return r == nullptr ? 0 : r->start;
+    };
+    regs.DICT_start = at("DICT");
+    regs.BBOX_start = at("BBOX");
+    regs.ISFT_start = at("ISFT");
+    regs.EXTE_start = at("EXTE");
+    regs.BGLS_start = bgls->start;
+    regs.BGL_start = bgls->data();
+    regs.BGL_end = bgls->end();
+    return;
+  }
   const int32_t head = At(base, riff_header_length);
   const int32_t e = DICT_end(in, base);
   if (Sig(in, head, dict_keyword)) {
@@ -533,6 +571,10 @@ mdl_registers& mdl_regs() {
 }
 
 void Reset_BGLVers() { mdl_regs() = mdl_registers{}; }
+
+bool Is_MDL9(const mdl_registers& regs) {
+  return !regs.sections.list.empty() && Char4Is(regs.sections.form, "MDL9");
+}
 
 bool IsRiffTool(uint16_t d) { return d == ds_BGLC || d == ds_FSDS2 || d == ds_gmax || d == ds_ZARC; }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bgl/BGLFS80.h"
 #include "bgl/BGLType.h"
 
 namespace zarc {
@@ -31,7 +32,15 @@ struct mdl_registers {
   std::vector<DICT_SECTION> DICT;  // at most 256 entries; entry i (1-based) is DICT[i - 1]
   int32_t BBOX_start = 0, ISFT_start = 0, BGLS_start = 0;
   int32_t BGL_start = 0, BGL_end = 0;
+  int32_t EXTE_start = 0;  // the EXTE section of an MDL9 model
+  // The RIFF model's section list as walked from RIFF_start (empty for other files): where
+  // it names a section, its offsets stand over those of the fixed layout.
+  RIFF_sections sections;
 };
+
+// The RIFF form of the model is MDL9: code, vertices, materials and matrices in sections of
+// their own inside EXTE.
+bool Is_MDL9(const mdl_registers& regs);
 
 mdl_registers& mdl_regs();  // the identification of the run's input
 void Reset_BGLVers();       // a new run: mdl_regs() zero

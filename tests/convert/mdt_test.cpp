@@ -206,7 +206,7 @@ TEST_F(MdtOutput, CheckScanReportsAVariableBaseThatMissesItsTables) {
 
 TEST_F(MdtOutput, RiffModelWithoutItsSectionsIsRefused) {
   test::RiffParts parts;
-  parts.dict_section = false;  // identification then finds no DICT, BBOX or ISFT section
+  parts.dict_section = false;  // no DICT of parameters to patch
   env_.dir().write("BARE.MDL", test::RiffModel(test::StartCode(), parts).bytes);
   for (const auto& [command, text] : {std::pair{"/t", option6_str}, std::pair{"/r", option7_str}}) {
     const RunResult r = env_.Run({command, env_.path("BARE.MDL")});

@@ -167,6 +167,27 @@ INSTANTIATE_TEST_SUITE_P(EveryContainer, Report, ::testing::ValuesIn(kReports),
                            return n;
                          });
 
+// The FS2004 form: its sections in file order, the code inside EXTE where its section list
+// puts it (the fixed offsets found none of it).
+TEST(ReportMdl9, NamesTheFormAndItsSections) {
+  const std::vector<uint8_t> box = test::ReadFileBytes(test::RealData("models/BOX_FS9.MDL"));
+  if (box.empty()) GTEST_SKIP() << "no real data";
+  ZarcEnv env;
+  env.dir().write("BOX.MDL", Bytes{}.append(box));
+  const RunResult r = env.Run({"/z", env.path("BOX.MDL")});
+  const std::vector<std::string> want = {
+      "Discreet gmax object for Flight Simulator 2004",
+      "Flight Simulator scenery file: " + UpperCase(env.path("BOX.MDL")),
+      "MakeMDL - FS90 (9.00.030612.02)",
+      Found("RIFF MDL9", 0), Found("ISFT_SECTION", 0x38), Found("BBOX_SECTION", 0x60),
+      Found("EXTE_SECTION", 0xC8), Found("BGLS_SECTION", 0x438),
+      Found("starting of BGL", 0x440), Found("ending of BGL", 0x4A6)};
+  const std::vector<std::string> lines = r.lines();
+  ASSERT_GE(lines.size(), want.size() + 2) << r.console;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + long(want.size())), want)
+      << r.console;
+}
+
 TEST(ReportSkipped, ForCompileAndPackAlone) {
   ZarcEnv env;
   env.dir().write_text("SRC.SCA", "Header( 1 N90 S90 E180 W180 )\n");

@@ -373,14 +373,30 @@ TEST_F(Ident, ModelWithoutStartPatternTakesTheWholeFile) {
   EXPECT_EQ(Identify("EMPTY.MDL", Bytes{}).BGL_end, 0);
 }
 
-TEST_F(Ident, RiffStartScanGivesUpAtTheRange) {
-  // Code without a start pattern: the scan stops at the first position not below 0x2000.
+TEST_F(Ident, RiffCodeIsTheBglSectionWithoutAStartPattern) {
+  // Code without a start pattern is still the BGL section's data: the section list finds it
+  // where a search for the pattern would give up at 0x2000 and read a length there.
   test::RiffParts p = Parts(RiffTool::Gmax);
   Bytes code = Bytes{}.fill(0x2100, 0x22);
   const ModelFile m = test::RiffModel(code, p);
   const mdl_registers r = Identify("NOPAT.MDL", m.bytes);
-  EXPECT_EQ(r.BGL_start, 0x2000);  // even steps from 116
-  EXPECT_EQ(r.BGL_end, 0x2000 + 0x22222222);
+  EXPECT_EQ(r.BGL_start, m.code_start);
+  EXPECT_EQ(r.BGL_end, m.code_end);
+  EXPECT_EQ(r.BGLS_start, m.bgls);
+}
+
+TEST_F(Ident, RiffWithBrokenSectionListFallsBackOnTheFixedLayout) {
+  // A BGL section whose length runs past the file ends the section walk before it: the code
+  // is then searched for behind the DICT as in the fixed layout.
+  test::RiffParts p = Parts(RiffTool::Gmax);
+  const ModelFile m = test::RiffModel(Code(), p);
+  Bytes b = m.bytes;
+  b.put_u32(size_t(m.bgls) + 4, 0x7FFFFFF0);
+  const mdl_registers r = Identify("BROKEN.MDL", b);
+  EXPECT_EQ(r.DSVer, 8);
+  EXPECT_EQ(r.BGL_start, m.code_start);
+  EXPECT_EQ(r.BGLS_start, m.bgls);
+  EXPECT_EQ(r.BGL_end, int32_t(uint32_t(m.code_start) + 0x7FFFFFF0u));
 }
 
 TEST_F(Ident, EmptyDictSectionStillHasItsHead) {
@@ -406,18 +422,19 @@ TEST_F(Ident, RiffWithoutDictSection) {
   const ModelFile m = test::RiffModel(Code(), p);
   const mdl_registers r = Identify("NOD.MDL", m.bytes);
   EXPECT_EQ(r.FSVer, 6);
-  EXPECT_EQ(r.DSVer, 8);  // the gmax text is still 52 bytes behind the header
+  EXPECT_EQ(r.DSVer, 8);
+  // The section list finds the sections behind the file header, wherever they stand.
   EXPECT_EQ(r.DICT_start, 0);
-  EXPECT_EQ(r.BBOX_start, 0);
-  EXPECT_EQ(r.ISFT_start, 0);
-  EXPECT_EQ(r.BGLS_start, 52);
+  EXPECT_EQ(r.BBOX_start, 52);
+  EXPECT_EQ(r.ISFT_start, m.isft);
+  EXPECT_EQ(r.BGLS_start, m.bgls);
   EXPECT_EQ(r.BGL_start, m.code_start);
   EXPECT_EQ(r.BGL_end, m.code_end);
   EXPECT_EQ(Get_DICT_end_FS80(path(), 0), 52);
 
-  // The program's own text needs the DICT to be found: without it the model is stock.
+  // The program's own text is found in its ISFT section without a DICT before it.
   p.tool = RiffTool::Zarc;
-  EXPECT_EQ(Identify("NOZ.MDL", test::RiffModel(Code(), p).bytes).DSVer, 0);
+  EXPECT_EQ(Identify("NOZ.MDL", test::RiffModel(Code(), p).bytes).DSVer, 10);
 }
 
 TEST_F(Ident, Cfs2RiffWithoutDictSectionHasNoDictSection) {
@@ -430,8 +447,8 @@ TEST_F(Ident, Cfs2RiffWithoutDictSectionHasNoDictSection) {
   EXPECT_EQ(r.DSVer, 8);
   EXPECT_EQ(r.RIFF_start, 0x5000);
   EXPECT_EQ(r.DICT_start, 0);
-  EXPECT_EQ(r.BBOX_start, 0);
-  EXPECT_EQ(r.BGLS_start, 0x5034);
+  EXPECT_EQ(r.BBOX_start, 0x5034);  // the section list finds it behind the file header
+  EXPECT_EQ(r.BGLS_start, m.bgls);
   EXPECT_TRUE(r.DICT.empty());
   EXPECT_EQ(r.DICT_length, 0);
   EXPECT_EQ(r.BGL_start, m.code_start);
@@ -738,6 +755,80 @@ INSTANTIATE_TEST_SUITE_P(SharedRealData, RealFiles, ::testing::ValuesIn(kReal),
                              n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return n;
                          });
+
+
+// The real models: the section list finds every section where its lengths put it. In the
+// MDL9 form the model header is 36 bytes long and the code lies in the BGL section inside
+// EXTE; the fixed offsets find neither the product text nor the code there.
+struct RealIdent {
+  const char* file;
+  uint16_t FSVer, DSVer;
+  int32_t DICT, BBOX, ISFT, EXTE, BGLS, start, end;
+};
+
+TEST_F(Ident, RealModelsByTheirSectionLists) {
+  const RealIdent cases[] = {
+      {"models/BOX_FS9.MDL", 7, 8, 0, 0x60, 0x38, 0xC8, 0x438, 0x440, 0x4A6},
+      {"models/LEADINFLASH_FS9.MDL", 7, 8, 0, 0x60, 0x38, 0xC8, 0x760, 0x768, 0x95A},
+      {"models/DC10_30ER.MDL", 7, 8, 0x34, 0x790, 0x7BC, 0, 0x7E4, 0x7EC, 0x115952},
+      {"models/TRIDENT3.MDL", 6, 7, 0x34, 0xC44, 0xC64, 0, 0xC98, 0xCA0, 0xF3FEE},
+  };
+  for (const RealIdent& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> data = test::ReadFileBytes(test::RealData(c.file));
+    if (data.empty()) GTEST_SKIP() << "no real data";
+    const mdl_registers r = Identify("REAL.MDL", Bytes{}.append(data));
+    EXPECT_EQ(r.FSVer, c.FSVer);
+    EXPECT_EQ(r.DSVer, c.DSVer);
+    EXPECT_EQ(r.DICT_start, c.DICT);
+    EXPECT_EQ(r.BBOX_start, c.BBOX);
+    EXPECT_EQ(r.ISFT_start, c.ISFT);
+    EXPECT_EQ(r.EXTE_start, c.EXTE);
+    EXPECT_EQ(r.BGLS_start, c.BGLS);
+    EXPECT_EQ(r.BGL_start, c.start);
+    EXPECT_EQ(r.BGL_end, c.end);
+    EXPECT_EQ(Is_MDL9(r), c.EXTE != 0);
+    EXPECT_TRUE(r.sections.whole);
+    EXPECT_TRUE(r.DSVerS.starts_with(c.DSVer == 8 ? "MakeMDL - FS90" : "Created by FS Design"));
+  }
+}
+
+TEST_F(Ident, SectionWalkDescendsIntoExteAndStopsAtAnOverrun) {
+  // RIFF, MDL9, MDLH of 36, EXTE holding VERT and "BGL ", then TRAN of 4 bytes.
+  Bytes b;
+  b.str("RIFF").u32(0).str("MDL9").str("MDLH").u32(36).zeros(36);
+  const size_t exte = b.size();
+  b.str("EXTE").u32(8 + 2 + 8 + 4).str("VERT").u32(2).u16(0x22).str("BGL ").u32(4).u16(0xBD).u16(0x22);
+  b.str("TRAN").u32(4).u32(7);
+  b.put_u32(4, uint32_t(b.size() - 8));
+  Identify("WALK.MDL", b);
+  const RIFF_sections s = Get_RIFF_sections(path(), 0);
+  ASSERT_TRUE(s.whole);
+  EXPECT_TRUE(Char4Is(s.form, "MDL9"));
+  ASSERT_EQ(s.list.size(), 5u);
+  const char* tags[] = {"MDLH", "EXTE", "VERT", "BGL ", "TRAN"};
+  const int depths[] = {1, 1, 2, 2, 1};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_TRUE(Char4Is(s.list[i].tag, tags[i])) << i;
+    EXPECT_EQ(s.list[i].depth, depths[i]) << i;
+  }
+  EXPECT_EQ(s.list[1].start, int32_t(exte));
+  EXPECT_EQ(s.list[3].parent, 1);
+  EXPECT_EQ(s.find("BGL ")->data(), int32_t(exte) + 8 + 10 + 8);
+  const mdl_registers r = Identify("WALK.MDL", b);
+  EXPECT_EQ(r.FSVer, 7);  // the MDL9 form is FS2004's
+  EXPECT_EQ(r.BGL_start, int32_t(exte) + 26);
+  EXPECT_EQ(r.BGL_end, int32_t(exte) + 30);
+
+  // A VERT section longer than its EXTE: the walk ends there, not whole.
+  b.put_u32(exte + 12, 100);
+  Identify("OVER.MDL", b);
+  const RIFF_sections over = Get_RIFF_sections(path(), 0);
+  EXPECT_FALSE(over.whole);
+  EXPECT_EQ(over.find("BGL "), nullptr);
+  // No RIFF at the base: no sections at all.
+  EXPECT_TRUE(Get_RIFF_sections(path(), 4).list.empty());
+}
 
 }  // namespace
 }  // namespace zarc
