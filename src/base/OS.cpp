@@ -813,6 +813,21 @@ bool WriteAt(std::string_view path, int32_t pos, const void* src, int32_t n) {
   return true;
 }
 
+bool WriteThrough(std::string_view path, int32_t pos, const void* src, int32_t n) {
+  if (pos < 0 || n < 0 || (n > 0 && !src)) return false;
+  Entry* e = Open(path, Mode::Write);
+  if (e && e->loaded) {
+    // The file is read afresh should anything read it later.
+    e->loaded = false;
+    decltype(e->data)().swap(e->data);
+  }
+  if (!e || !WriteEntry(e, pos, src, n)) {
+    RecordWriteFailure(path);
+    return false;
+  }
+  return true;
+}
+
 bool AppendTo(std::string_view path, const void* src, int32_t n) {
   if (n < 0 || (n > 0 && !src)) return false;
   Entry* e = Open(path, Mode::Create);

@@ -98,6 +98,9 @@ int32_t ReadAt(std::string_view path, int32_t pos, void* dst, int32_t n);
 // failure is recorded with RecordWriteFailure. Negative pos or n writes nothing.
 bool WriteAt(std::string_view path, int32_t pos, const void* src, int32_t n);
 bool AppendTo(std::string_view path, const void* src, int32_t n);  // creates when missing
+// WriteAt for an output the run does not read back, such as a large binary file written in
+// blocks: the cache keeps none of its bytes, so they are never copied or held twice.
+bool WriteThrough(std::string_view path, int32_t pos, const void* src, int32_t n);
 bool CreateEmpty(std::string_view path);   // create or truncate
 void ForgetFile(std::string_view path);   // drop the cached handle and content
 void CloseAllFiles();                    // end of a run

@@ -3,11 +3,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/BGLCode.h"
@@ -88,11 +91,89 @@ bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>&
 
 // ---- Binary data --------------------------------------------------------------------------------
 
-// The three buffer views of the file: vertex positions and normals (three floats each),
-// texture coordinates (two floats), and indices. Each accessor is a run of one of them.
-struct Views {
-  std::vector<float> vec3, vec2;
-  std::vector<uint8_t> indices;
+// One of the three buffer views of the file: vertex positions and normals (three floats
+// each), texture coordinates (two floats), and indices. Each accessor is a run of one of them.
+// The file is made in two walks of the model: in the first a view only counts its bytes (the
+// accessors take their offsets from it); in the second it gathers them in a block and writes
+// each full block straight to its place in the file, so that no view is ever held whole.
+class ViewStream {
+ public:
+  static constexpr size_t kBlock = size_t(1) << 20;
+
+  // From now on the bytes go to path, the view starting at byte at.
+  void Write_To(const std::string& path, uint64_t at) {
+    path_ = &path, at_ = at;
+    if (!block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  }
+  uint64_t size() const { return done_ + fill_; }
+  bool ok() const { return ok_; }
+
+  void Put(const void* p, size_t n) {
+    if (!path_) {
+      done_ += n;
+      return;
+    }
+    const auto* b = static_cast<const uint8_t*>(p);
+    while (n > 0) {
+      if (fill_ == kBlock) Flush();
+      const size_t k = std::min(n, kBlock - fill_);
+      std::memcpy(block_.get() + fill_, b, k);
+      fill_ += k, b += k, n -= k;
+    }
+  }
+  void Put3(float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    if (path_ && fill_ + sizeof v <= kBlock) {
+      std::memcpy(block_.get() + fill_, v, sizeof v);
+      fill_ += sizeof v;
+    } else {
+      Put(v, sizeof v);
+    }
+  }
+  void Put2(float u, float v) {
+    const float t[2] = {u, v};
+    if (path_ && fill_ + sizeof t <= kBlock) {
+      std::memcpy(block_.get() + fill_, t, sizeof t);
+      fill_ += sizeof t;
+    } else {
+      Put(t, sizeof t);
+    }
+  }
+  // Zero bytes up to a whole 4-byte word, as every index run starts on one.
+  void Align4() {
+    static constexpr uint8_t kZero[4] = {};
+    Put(kZero, size_t((4 - size() % 4) % 4));
+  }
+  // The gathered bytes to the file; false once a write has failed.
+  bool Flush() {
+    if (path_ && fill_ > 0 && ok_)
+      ok_ = WriteThrough(*path_, int32_t(at_ + done_), block_.get(), int32_t(fill_));
+    done_ += fill_;
+    fill_ = 0;
+    return ok_;
+  }
+
+ private:
+  const std::string* path_ = nullptr;  // null: the bytes are only counted
+  uint64_t at_ = 0, done_ = 0;         // done_: bytes counted or written before the block
+  std::unique_ptr<uint8_t[]> block_;
+  size_t fill_ = 0;
+  bool ok_ = true;
+};
+
+// Room for n values of T, kept from use to use and never cleared: every use writes what it
+// reads.
+template <class T>
+class Scratch {
+ public:
+  T* get(size_t n) {
+    if (n > size_) p_ = std::make_unique_for_overwrite<T[]>(n), size_ = n;
+    return p_.get();
+  }
+
+ private:
+  std::unique_ptr<T[]> p_;
+  size_t size_ = 0;
 };
 
 // A normal turned into glTF's axes and made unit; false when it has no direction.
@@ -228,8 +309,12 @@ void Floats(Writer& w, const char* key, const float* v, size_t n) {
 // A text value. The model's own texts (texture names) are bytes in its Windows code page, and
 // JSON text must be UTF-8: bytes past ASCII are written as the Latin-1 characters they stand
 // for.
-void Text(Writer& w, const char* key, const std::string& text) {
+void Text(Writer& w, const char* key, std::string_view text) {
   w.Key(key);
+  if (std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+    w.String(text.data(), rapidjson::SizeType(text.size()));
+    return;
+  }
   std::string utf8;
   utf8.reserve(text.size());
   for (const char c : text) {
@@ -248,6 +333,13 @@ void Text(Writer& w, const char* key, const std::string& text) {
 
 class GlbSink : public GeomSink {
  public:
+  // A sink of the first walk counts the views' bytes; one of the second writes them into the
+  // file at path, each view at its byte in at (taken from the first walk's Write_Head).
+  GlbSink() = default;
+  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at) {
+    for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v]);
+  }
+
   void Object(const GeomObject& o) override {
     Flush_Local();
     NodeRec node;
@@ -302,22 +394,21 @@ class GlbSink : public GeomSink {
 
   bool drawn() const { return !meshes_.empty(); }
 
-  // The whole file at path: header, JSON chunk, binary chunk of the three views.
-  bool Write(const std::string& path) {
+  // The header and JSON chunk of the file at path, and the header of its binary chunk; at
+  // gets the byte of each view in the file. False when the file would pass 2 GB or a write
+  // fails.
+  bool Write_Head(const std::string& path, std::array<uint64_t, 3>& at) {
     Flush_Local();
-    views_.indices.resize((views_.indices.size() + 3) & ~size_t(3), 0);  // whole 4-byte words
-    const void* data[3] = {views_.vec3.data(), views_.vec2.data(), views_.indices.data()};
-    const uint64_t size[3] = {views_.vec3.size() * sizeof(float),
-                              views_.vec2.size() * sizeof(float), views_.indices.size()};
+    view_[2].Align4();  // whole 4-byte words
+    const uint64_t size[3] = {view_[0].size(), view_[1].size(), view_[2].size()};
     // Only views that hold bytes are written; the accessors take their numbers.
     std::array<int, 3> number{-1, -1, -1};
-    std::array<uint64_t, 3> at{};
     uint64_t bin = 0;
     int views = 0;
     for (size_t v = 0; v < 3; ++v) {
+      at[v] = bin;
       if (size[v] == 0) continue;
       number[v] = views++;
-      at[v] = bin;
       bin += size[v];
     }
     // About 200 characters for each node, mesh, accessor and material.
@@ -327,7 +418,7 @@ class GlbSink : public GeomSink {
     w.StartObject();
     Key(w, "asset");
     w.StartObject();
-    Text(w, "generator", std::string(program_version_str));
+    Text(w, "generator", program_version_str);
     Text(w, "version", "2.0");
     w.EndObject();
     Key(w, "scene");
@@ -427,41 +518,51 @@ class GlbSink : public GeomSink {
     w.EndObject();
     w.EndArray();
     w.EndObject();
-    std::string head(12, '\0');
-    const size_t json_at = head.size() + 8;
-    head.resize(json_at);
-    head.append(text.GetString(), text.GetSize());
-    head.append((4 - (head.size() - json_at) % 4) % 4, ' ');
-    const uint64_t json_size = head.size() - json_at;
-    head.resize(head.size() + 8);
-    const uint64_t total = head.size() + bin;
+    // Header and JSON chunk header, the text as the writer left it, its padding and the
+    // binary chunk header: the views follow.
+    const uint64_t json = text.GetSize(), padding = (4 - json % 4) % 4;
+    const uint64_t bin_at = 20 + json + padding + 8, total = bin_at + bin;
     if (total > uint64_t(INT32_MAX)) return false;
-    auto put = [&head](size_t pos, uint32_t v) {
-      for (int i = 0; i < 4; ++i) head[pos + size_t(i)] = char(uint8_t(v >> (8 * i)));
+    uint8_t head[20], tail[12];
+    auto put = [](uint8_t* p, uint32_t v) {
+      for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
     };
-    put(0, kMagic);
-    put(4, 2);
-    put(8, uint32_t(total));
-    put(12, uint32_t(json_size));
-    put(16, kJsonChunk);
-    put(head.size() - 8, uint32_t(bin));
-    put(head.size() - 4, kBinChunk);
-    if (!CreateEmpty(path) || !WriteAt(path, 0, head.data(), int32_t(head.size()))) return false;
-    for (size_t v = 0; v < 3; ++v)
-      if (size[v] > 0 && !WriteAt(path, int32_t(head.size() + at[v]), data[v], int32_t(size[v])))
-        return false;
+    put(head, kMagic);
+    put(head + 4, 2);
+    put(head + 8, uint32_t(total));
+    put(head + 12, uint32_t(json + padding));
+    put(head + 16, kJsonChunk);
+    std::memset(tail, ' ', padding);
+    put(tail + padding, uint32_t(bin));
+    put(tail + padding + 4, kBinChunk);
+    if (!CreateEmpty(path) || !WriteThrough(path, 0, head, sizeof head) ||
+        !WriteThrough(path, 20, text.GetString(), int32_t(json)) ||
+        !WriteThrough(path, int32_t(20 + json), tail, int32_t(padding + 8)))
+      return false;
+    for (uint64_t& a : at) a += bin_at;
     return true;
+  }
+
+  // The end of the second walk: the views' last bytes written. False when a write failed or
+  // the walk gave other views than the first (head).
+  bool Finish(const GlbSink& head) {
+    Flush_Local();
+    view_[2].Align4();
+    bool ok = true;
+    for (size_t v = 0; v < 3; ++v)
+      ok = view_[v].Flush() && view_[v].size() == head.view_[v].size() && ok;
+    return ok;
   }
 
  private:
   // ---- Accessors ----
 
-  // count vertices of three floats from the vec3 view at element first; bounds for positions.
-  AccessorRec Vec3_Rec(size_t first, size_t count, bool bounds) const {
+  // count vertices of three floats from the vec3 view at byte offset; positions carry the
+  // bounds of the floats at v.
+  static AccessorRec Vec3_Rec(uint64_t offset, size_t count, const float* v = nullptr) {
     AccessorRec a;
-    a.view = 0, a.offset = first * 12, a.count = count, a.bounds = bounds;
-    if (bounds) {
-      const float* v = views_.vec3.data() + 3 * first;
+    a.view = 0, a.offset = offset, a.count = count, a.bounds = v != nullptr;
+    if (v != nullptr && count > 0) {
       a.lo = {v[0], v[1], v[2]}, a.hi = a.lo;
       for (size_t i = 0; i < 3 * count; i += 3)
         for (size_t c = 0; c < 3; ++c)
@@ -469,9 +570,9 @@ class GlbSink : public GeomSink {
     }
     return a;
   }
-  static AccessorRec Vec2_Rec(size_t first, size_t count) {
+  static AccessorRec Vec2_Rec(uint64_t offset, size_t count) {
     AccessorRec a;
-    a.view = 1, a.offset = first * 8, a.count = count;
+    a.view = 1, a.offset = offset, a.count = count;
     return a;
   }
   uint32_t Add_Accessor(const AccessorRec& a) {
@@ -481,19 +582,16 @@ class GlbSink : public GeomSink {
   // The indices of a primitive: 16 bits while none is 65535 or more (65535 would read as a
   // primitive restart).
   uint32_t Indices(const std::vector<uint32_t>& indices) {
-    std::vector<uint8_t>& out = views_.indices;
+    ViewStream& out = view_[2];
     const bool small = *std::max_element(indices.begin(), indices.end()) < 65535;
-    out.resize((out.size() + 3) & ~size_t(3), 0);
-    const size_t offset = out.size();
-    out.resize(offset + indices.size() * (small ? 2 : 4));
-    uint8_t* p = out.data() + offset;
-    for (uint32_t i : indices) {
-      if (small) {
-        const uint16_t s = uint16_t(i);
-        std::memcpy(p, &s, 2), p += 2;
-      } else {
-        std::memcpy(p, &i, 4), p += 4;
-      }
+    out.Align4();
+    const uint64_t offset = out.size();
+    if (small) {
+      uint16_t* p = small_.get(indices.size());
+      for (size_t i = 0; i < indices.size(); ++i) p[i] = uint16_t(indices[i]);
+      out.Put(p, 2 * indices.size());
+    } else {
+      out.Put(indices.data(), 4 * indices.size());
     }
     AccessorRec a;
     a.view = 2, a.offset = offset, a.count = indices.size();
@@ -526,13 +624,13 @@ class GlbSink : public GeomSink {
   // The object's own run of vertices into the views, under the accessors its primitives took.
   void Flush_Local() {
     if (run_.position >= 0) {
-      const size_t first = views_.vec3.size() / 3, n = run_.count();
-      views_.vec3.insert(views_.vec3.end(), run_.positions.begin(), run_.positions.end());
-      views_.vec3.insert(views_.vec3.end(), run_.normals.begin(), run_.normals.end());
-      accessors_[size_t(run_.position)] = Vec3_Rec(first, n, true);
-      accessors_[size_t(run_.normal)] = Vec3_Rec(first + n, n, false);
-      accessors_[size_t(run_.uv)] = Vec2_Rec(views_.vec2.size() / 2, n);
-      views_.vec2.insert(views_.vec2.end(), run_.uvs.begin(), run_.uvs.end());
+      const uint64_t at = view_[0].size(), n = run_.count();
+      accessors_[size_t(run_.position)] = Vec3_Rec(at, n, run_.positions.data());
+      accessors_[size_t(run_.normal)] = Vec3_Rec(at + 12 * n, n);
+      accessors_[size_t(run_.uv)] = Vec2_Rec(view_[1].size(), n);
+      view_[0].Put(run_.positions.data(), 4 * run_.positions.size());
+      view_[0].Put(run_.normals.data(), 4 * run_.normals.size());
+      view_[1].Put(run_.uvs.data(), 4 * run_.uvs.size());
     }
     run_.positions.clear(), run_.normals.clear(), run_.uvs.clear();
     run_.position = run_.normal = run_.uv = -1;
@@ -551,26 +649,26 @@ class GlbSink : public GeomSink {
     const std::vector<vertex_rec>& list = vertices.vertex_list;
     shared_.count = list.size();
     if (list.empty()) return shared_;
-    const size_t first = views_.vec3.size() / 3;
-    views_.vec3.reserve(views_.vec3.size() + 6 * list.size());
-    for (const vertex_rec& v : list)
-      views_.vec3.insert(views_.vec3.end(), {-Finite(v.x), Finite(v.y), Finite(v.z)});
-    shared_.position = int(Add_Accessor(Vec3_Rec(first, list.size(), true)));
+    // Positions, then the normals when every one has a direction, then texture coordinates.
+    const uint64_t at = view_[0].size(), n = list.size();
+    float* p = positions_.get(3 * n);
+    float* normals = normals_.get(3 * n);
     bool usable = true;
-    for (const vertex_rec& v : list) {
-      std::array<float, 3> n = {0, 1, 0};
-      usable = Unit_Normal(v.nx, v.ny, v.nz, n) && usable;
-      views_.vec3.insert(views_.vec3.end(), n.begin(), n.end());
+    for (size_t i = 0; i < n; ++i) {
+      const vertex_rec& v = list[i];
+      p[3 * i] = -Finite(v.x), p[3 * i + 1] = Finite(v.y), p[3 * i + 2] = Finite(v.z);
+      std::array<float, 3> u = {0, 1, 0};
+      usable = Unit_Normal(v.nx, v.ny, v.nz, u) && usable;
+      std::memcpy(normals + 3 * i, u.data(), sizeof u);
     }
+    view_[0].Put(p, 12 * n);
+    shared_.position = int(Add_Accessor(Vec3_Rec(at, n, p)));
     if (usable) {
-      shared_.normal = int(Add_Accessor(Vec3_Rec(first + list.size(), list.size(), false)));
-    } else {
-      views_.vec3.resize(3 * (first + list.size()));  // the normals are not all there
+      view_[0].Put(normals, 12 * n);
+      shared_.normal = int(Add_Accessor(Vec3_Rec(at + 12 * n, n)));
     }
-    const size_t uv_first = views_.vec2.size() / 2;
-    for (const vertex_rec& v : list)
-      views_.vec2.insert(views_.vec2.end(), {Finite(v.tu), Finite(v.tv)});
-    shared_.uv = int(Add_Accessor(Vec2_Rec(uv_first, list.size())));
+    shared_.uv = int(Add_Accessor(Vec2_Rec(view_[1].size(), n)));
+    for (const vertex_rec& v : list) view_[1].Put2(Finite(v.tu), Finite(v.tv));
     return shared_;
   }
   void Shared_Primitive(const Shared& s, uint32_t mode, bool normals, bool uvs, int indices) {
@@ -737,7 +835,9 @@ class GlbSink : public GeomSink {
   std::vector<MaterialKey> materials_;
   std::vector<uint32_t> scene_nodes_;
   std::unordered_map<std::string, uint32_t> material_index_;
-  Views views_;
+  std::array<ViewStream, 3> view_;  // vec3, vec2, indices
+  Scratch<float> positions_, normals_;
+  Scratch<uint16_t> small_;
   Shared shared_;
   std::vector<uint32_t> indices_;
   Remap remap_;
@@ -752,14 +852,23 @@ class GlbSink : public GeomSink {
 
 void OBJECT_GLB_Output(BOF_regs& bof) {
   RunState& run = Run();
-  GlbSink sink;
-  Walk_Model_Geometry(run.MdlPath, bof, sink);
-  if (!sink.drawn()) {
+  // The first walk gives every record of the JSON chunk and the size of each view; the
+  // second gives the same again and writes the views' bytes where the first placed them.
+  GlbSink head;
+  Walk_Model_Geometry(run.MdlPath, bof, head);
+  if (!head.drawn()) {
     WriteLn(run.GlbPath + " not written: the model has no drawable part.");
     run.exit_status = 1;
     return;
   }
-  if (!sink.Write(run.GlbPath)) RecordWriteFailure(run.GlbPath);
+  std::array<uint64_t, 3> at{};
+  if (!head.Write_Head(run.GlbPath, at)) {
+    RecordWriteFailure(run.GlbPath);
+    return;
+  }
+  GlbSink views(run.GlbPath, at);
+  Walk_Model_Geometry(run.MdlPath, bof, views);
+  if (!views.Finish(head)) RecordWriteFailure(run.GlbPath);
 }
 
 }  // namespace zarc

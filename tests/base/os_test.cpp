@@ -331,6 +331,22 @@ TEST_F(Platform, WritesThroughOneSpellingAreSeenThroughAnother) {
   EXPECT_EQ(Get_VAR32(f, 0), 0);
 }
 
+// A file written through keeps nothing in the cache, yet every read after it, and a write
+// into its middle after that, see the file as it is.
+TEST_F(Platform, WritesThroughTheCacheAreReadBackFromTheFile) {
+  const std::string f = dir.file("OUT.GLB");
+  ASSERT_TRUE(CreateEmpty(f));
+  ASSERT_TRUE(WriteAt(f, 0, "abcd", 4));
+  EXPECT_EQ(Get_VAR16(f, 0), 0x6261);  // "ab", held in the cache
+  ASSERT_TRUE(WriteThrough(f, 2, "XYZW", 4));
+  EXPECT_EQ(FSize(f), 6);
+  EXPECT_EQ(Get_VAR16(f, 2), 0x5958);  // "XY", read from the file
+  ASSERT_TRUE(WriteAt(f, 5, "!", 1));
+  CloseAllFiles();
+  EXPECT_EQ(ReadFileText(f), "abXYZ!");
+  EXPECT_FALSE(WriteThrough(f, -1, "a", 1));
+}
+
 TEST_F(Platform, ReadFilesAreOpenedReadOnlyUntilWritten) {
   std::string f = dir.write("IN.MDL", Bytes{1, 2, 3, 4});
   EXPECT_EQ(Get_VAR16(f, 0), 0x0201);

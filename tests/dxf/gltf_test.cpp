@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "builder/Large.h"
 #include "builder/Samples.h"
 #include "driver/RunHelper.h"
 #include "dxf/DxfModels.h"
@@ -260,6 +261,25 @@ TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   EXPECT_EQ(lights.mode, TINYGLTF_MODE_POINTS);
   const std::vector<float> at = Drawn(l, lights);
   EXPECT_EQ(at, (std::vector<float>{-1, 2, 3, -4, 5, 6}));
+}
+
+// The views are written in blocks of 1 MB: an object of 50,000 vertices (1.2 MB of positions
+// and normals) fills more than one, and every bound and index still matches the data that
+// came to lie behind it (the validator checks both).
+TEST_F(Glb, ViewsLongerThanAWriteBlockArriveWhole) {
+  RiffLargeOptions o = SmallRiffOptions(false, 5);
+  o.vertices = 50000;
+  o.parts_per_object = 40;
+  const LargeModel big = MakeLargeRiffModel(o);
+  const tinygltf::Model m = Export(big.file, "BIG.MDL");
+  ASSERT_FALSE(m.bufferViews.empty());
+  EXPECT_GT(m.bufferViews[0].byteLength, size_t(1) << 20);
+  const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
+  const tinygltf::Primitive& p = MeshOf(m, Child(m, object, 0)).primitives.at(0);
+  const std::vector<float> normals = AccessorFloats(m, p.attributes.at("NORMAL"));
+  ASSERT_EQ(normals.size(), 3u * 50000);
+  for (size_t i = 0; i < normals.size(); i += 3 * 997)
+    EXPECT_NEAR(std::hypot(normals[i], normals[i + 1], normals[i + 2]), 1.0, 1e-5) << i;
 }
 
 TEST_F(Glb, AModelWithNothingToDrawWritesNoFileAndEndsWithStatusOne) {
