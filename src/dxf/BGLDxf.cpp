@@ -312,20 +312,18 @@ class DxfSink : public GeomSink {
       : main_(main), splits_(splits), limit_(limit) {}
 
   void Part(const GeomObject& o, const GeomPart& g) override {
+    // The drawing shows the default view: each part where the flow draws it there, once per
+    // placement; the other branches are the glTF file's.
+    if (g.instance > 0 && !g.In_Default_Scene()) return;
     buffer_.clear();
     PartWriter w(buffer_, layer_at_, g, point_number_);
-    if (g.triangles.opcode != 0) w.Put_DXF_DRAW_TRIANGLE_LIST(o.vertices, g.triangles);
-    if (g.lines.opcode != 0) w.Put_DXF_DRAW_LINE_LIST(o.vertices, g.lines);
-    if (g.point_head.opcode != 0)
-      w.Put_DXF_DRAW_POINT_LIST(o.vertices, g.point_head.vertex_start, g.point_indexes);
-    if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty())
-      w.Put_DXF_DRAW_TRIANGLE_LIST(g.classic_vertices, g.classic_triangles);
-    if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
-      w.Put_DXF_DRAW_LINE_LIST(g.classic_vertices, g.classic_lines);
-    if (g.draw_type == obj_point && g.classic_points.index_count > 0)
-      w.Put_DXF_DRAW_P_LIST(g.classic_points.points, g.classic_points.index_count);
-    ++part_count_;
+    if (g.In_Default_Scene()) Put_Entities(o, g, w);
     main_.Write(buffer_);
+    if (g.instance > 0) {
+      Spilt_DXF_Part(g.number, w.layer_positions());
+      return;
+    }
+    ++part_count_;
     char line[64];
     if (w.repaired()) {
       const size_t n = Name(line, "Part", g.number);
@@ -339,6 +337,19 @@ class DxfSink : public GeomSink {
     std::copy(kExported.begin(), kExported.end(), line + n);
     WriteLn(std::string_view(line, n + kExported.size()));
     Spilt_DXF_Part(g.number, w.layer_positions());
+  }
+
+  void Put_Entities(const GeomObject& o, const GeomPart& g, PartWriter& w) {
+    if (g.triangles.opcode != 0) w.Put_DXF_DRAW_TRIANGLE_LIST(o.vertices, g.triangles);
+    if (g.lines.opcode != 0) w.Put_DXF_DRAW_LINE_LIST(o.vertices, g.lines);
+    if (g.point_head.opcode != 0)
+      w.Put_DXF_DRAW_POINT_LIST(o.vertices, g.point_head.vertex_start, g.point_indexes);
+    if (g.draw_type == obj_triangle && !g.classic_triangles.indexes.empty())
+      w.Put_DXF_DRAW_TRIANGLE_LIST(g.classic_vertices, g.classic_triangles);
+    if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
+      w.Put_DXF_DRAW_LINE_LIST(g.classic_vertices, g.classic_lines);
+    if (g.draw_type == obj_point && g.classic_points.index_count > 0)
+      w.Put_DXF_DRAW_P_LIST(g.classic_points.points, g.classic_points.index_count);
   }
 
   uint16_t part_count() const { return part_count_; }

@@ -354,12 +354,17 @@ class GlbSink : public GeomSink {
     object_node_ = nodes_.size();
     nodes_.push_back(std::move(node));
     scene_nodes_.push_back(uint32_t(object_node_));
+    branch_nodes_.clear();
     shared_ = {};
   }
 
   void Part(const GeomObject& o, const GeomPart& g) override {
+    if (g.instance == 0) part_meshes_.clear();
+    part_meshes_.resize(size_t(g.instance) + 1, {-1, true});
+    if (!g.reached) return;  // the flow never draws it
     NodeRec node;
     node.name = part_name(g.part);
+    if (!g.branch.empty()) node.name += " " + g.branch;
     const GeomPlacement& p = g.placement;
     std::array<double, 4> quat{};
     turn_ = !Rotation_Of(p.matrix.q, quat);
@@ -374,6 +379,17 @@ class GlbSink : public GeomSink {
       node.translated = true,
       node.translation = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};
 
+    // An instance with the geometry of an earlier one shares its mesh, unless either had its
+    // vertices turned by the writer.
+    if (g.same_as >= 0 && size_t(g.same_as) < part_meshes_.size() && !turn_) {
+      const auto [mesh, turned] = part_meshes_[size_t(g.same_as)];
+      if (mesh >= 0 && !turned) {
+        node.mesh = mesh;
+        part_meshes_[g.instance] = {mesh, false};
+        Add_Part_Node(o, g, std::move(node));
+        return;
+      }
+    }
     const size_t first = primitives_.size();
     const bool textured = g.material.known && !g.material.texture.empty();
     material_ = Material(Key_Of(g));
@@ -388,7 +404,27 @@ class GlbSink : public GeomSink {
       node.mesh = int(meshes_.size());
       meshes_.push_back({first, primitives_.size() - first});
     }
-    nodes_[object_node_].children.push_back(uint32_t(nodes_.size()));
+    part_meshes_[g.instance] = {node.mesh, turn_};
+    Add_Part_Node(o, g, std::move(node));
+  }
+
+  // The part's node under its object's node (the default view), or under the node of its
+  // branch, which only the scene of every branch holds.
+  void Add_Part_Node(const GeomObject& o, const GeomPart& g, NodeRec node) {
+    size_t parent = object_node_;
+    if (!g.branch.empty()) {
+      auto [it, made] = branch_nodes_.try_emplace(g.branch, nodes_.size());
+      if (made) {
+        NodeRec root;
+        root.name = model_name(o.object) + " " + g.branch;
+        root.translated = nodes_[object_node_].translated;
+        root.translation = nodes_[object_node_].translation;
+        branch_roots_.push_back(uint32_t(nodes_.size()));
+        nodes_.push_back(std::move(root));
+      }
+      parent = it->second;
+    }
+    nodes_[parent].children.push_back(uint32_t(nodes_.size()));
     nodes_.push_back(std::move(node));
   }
 
@@ -423,14 +459,28 @@ class GlbSink : public GeomSink {
     w.EndObject();
     Key(w, "scene");
     w.Uint(0);
+    // Scene 0 shows the model as it is seen: one copy, in the default view. The scene of
+    // every branch adds the shadow, the lower levels of detail and the parts that variables
+    // switch, each under a node named by its condition.
     Key(w, "scenes");
     w.StartArray();
     w.StartObject();
+    Text(w, "name", "default");
     Key(w, "nodes");
     w.StartArray();
     for (uint32_t n : scene_nodes_) w.Uint(n);
     w.EndArray();
     w.EndObject();
+    if (!branch_roots_.empty()) {
+      w.StartObject();
+      Text(w, "name", "every branch");
+      Key(w, "nodes");
+      w.StartArray();
+      for (uint32_t n : scene_nodes_) w.Uint(n);
+      for (uint32_t n : branch_roots_) w.Uint(n);
+      w.EndArray();
+      w.EndObject();
+    }
     w.EndArray();
     Key(w, "nodes");
     w.StartArray();
@@ -834,6 +884,9 @@ class GlbSink : public GeomSink {
   std::vector<AccessorRec> accessors_;
   std::vector<MaterialKey> materials_;
   std::vector<uint32_t> scene_nodes_;
+  std::vector<uint32_t> branch_roots_;  // the nodes of the branches, in the second scene
+  std::unordered_map<std::string, size_t> branch_nodes_;  // of the current object
+  std::vector<std::pair<int, bool>> part_meshes_;  // of the current part: mesh, turned
   std::unordered_map<std::string, uint32_t> material_index_;
   std::array<ViewStream, 3> view_;  // vec3, vec2, indices
   Scratch<float> positions_, normals_;

@@ -1,9 +1,11 @@
 #include "scan/BGLGeom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "base/BGLCode.h"
+#include "scan/BGLFlow.h"
 
 namespace zarc {
 
@@ -172,15 +174,37 @@ void Read_Point_List(std::string_view path, int32_t pos, GeomPart& g) {
   for (size_t i = 0; i < n; ++i) g.point_indexes[i] = u16(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
+bool Drawing_Record(u16 opcode) {
+  switch (opcode) {
+    case 0x06: case 0x07: case 0x0F: case 0x10: case 0x20: case 0x2A: case 0x37: case 0x3E:
+    case 0x7A: case 0xB2: case 0xB9: case 0xBA: case 0xBB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Scale_Vertices(BGL_VERTEX_LIST& list, double unit) {
+  if (unit == 1) return;
+  for (vertex_rec& v : list.vertex_list) {
+    v.x = f32(v.x * unit);
+    v.y = f32(v.y * unit);
+    v.z = f32(v.z * unit);
+  }
+}
+
+// Builds the lists of part p (of object o, number k in the object). With a flow placement
+// the vertices are scaled by unit and the placement is the flow's; else they are scaled by
+// the scale of the scan and placed by the part's animation records.
 void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& calls,
-                const GeomObject& o, uint16_t k, int32_t material_in_force, GeomPart& g) {
-  const BGL_PART_FPos& p = bof.BOF[o.object - 1].PART[k - 1];
+                const GeomObject& o, uint16_t k, const BGL_PART_FPos& p, int32_t material_in_force,
+                const FlowPlacement* flow, double unit, GeomPart& g) {
   const BGL_SUPER_SCALE& scale = BGL_SCALE();
   g.object = o.object;
   g.part = k;
   g.color = p.Color;
   g.draw_type = p.DrawType;
-  Build_Placement(path, bof, calls, {o.object, k}, g.placement);
+  if (flow == nullptr) Build_Placement(path, bof, calls, {o.object, k}, g.placement);
 
   if (p.DTLFPos > 0) Get_BGL_DRAW_TRIANGLE_LIST(path, g.triangles, p.DTLFPos);
   if (p.DLLFPos > 0) Get_BGL_DRAW_LINE_LIST(path, g.lines, p.DLLFPos);
@@ -191,21 +215,123 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& cal
     ARGB_Material(p.ARGB, g.material);
 
   if (p.xFAxFPos.empty()) return;
+  // The list builders read the part from a table of its own: the part as this instance
+  // draws it.
+  BOF_regs one;
+  one.object_count = 1;
+  one.BOF.resize(1);
+  one.BOF[0].part_count = 1;
+  one.BOF[0].PART.push_back(p);
   // Points carry their own positions; faces and lines are rebuilt in file order with the
   // vertices they were drawn with.
   if (p.DrawType == obj_triangle || p.DrawType == obj_line) {
-    Get_BGL_xPART_DRAW_LISTS(path, bof, o.object, k, p.DrawType, g.classic_vertices,
+    Get_BGL_xPART_DRAW_LISTS(path, one, 1, 1, p.DrawType, g.classic_vertices,
                              g.classic_triangles, &g.classic_facets, g.classic_lines);
-    BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
+    if (flow != nullptr)
+      Scale_Vertices(g.classic_vertices, unit);
+    else
+      BGL_SUPER_SCALE_VERTEX_LIST(g.classic_vertices, scale);
     for (int32_t pos : p.xRLFPos) {
       if (pos <= 0) break;
       if (Get_VAR16(path, pos) == 0x29) g.classic_normals = true;
     }
   }
   if (p.DrawType == obj_point) {
-    Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, bof, o.object, k);
-    if (g.classic_points.opcode == 0xB2) BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
+    Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, one, 1, 1);
+    if (g.classic_points.opcode == 0xB2) {
+      if (flow == nullptr) {
+        BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
+      } else {
+        for (point_rec& q : g.classic_points.points)
+          q = {f32(q.x * unit), f32(q.y * unit), f32(q.z * unit)};
+      }
+    }
   }
+}
+
+// One way the flow draws a part: its placement and branch, and the part's drawing records
+// it draws there (in file order).
+struct Instance {
+  uint32_t placement = 0, branch = 0;
+  std::vector<int32_t> records;
+};
+
+// The instances of a part: each record once per placement, in the default view where the
+// flow reaches it there, else in the first branch that reaches it with that placement.
+std::vector<Instance> Part_Instances(std::string_view path, const ModelFlow& flow,
+                                     const BGL_PART_FPos& p) {
+  std::vector<int32_t> records;
+  for (int32_t pos : p.xFAxFPos) {
+    if (pos <= 0) break;
+    if (Drawing_Record(Get_VAR16(path, pos))) records.push_back(pos);
+  }
+  for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
+    if (pos > 0) records.push_back(pos);
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  std::vector<Instance> out;
+  std::unordered_map<uint64_t, size_t> index;
+  auto add = [&](uint32_t placement, uint32_t branch, int32_t pos) {
+    auto [it, made] = index.try_emplace(uint64_t(placement) << 32 | branch, out.size());
+    if (made) out.push_back({placement, branch, {}});
+    out[it->second].records.push_back(pos);
+  };
+  std::vector<uint32_t> placed;
+  for (int32_t pos : records) {
+    placed.clear();
+    for (const FlowReach& w : flow.Reaches(pos)) {
+      if (std::find(placed.begin(), placed.end(), w.placement) != placed.end()) continue;
+      placed.push_back(w.placement);
+      add(w.placement, w.branch, pos);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Instance& a, const Instance& b) {
+    return (a.branch == 0) > (b.branch == 0);
+  });
+  return out;
+}
+
+// The part as an instance draws it: only the records of the instance.
+BGL_PART_FPos Instance_Part(const BGL_PART_FPos& p, const Instance& in) {
+  BGL_PART_FPos q = p;
+  const auto has = [&](int32_t pos) {
+    return pos > 0 && std::binary_search(in.records.begin(), in.records.end(), pos);
+  };
+  q.xFAxFPos.clear();
+  for (int32_t pos : p.xFAxFPos) {
+    if (pos <= 0) break;
+    if (has(pos)) q.xFAxFPos.push_back(pos);
+  }
+  if (!has(q.DTLFPos)) q.DTLFPos = 0;
+  if (!has(q.DLLFPos)) q.DLLFPos = 0;
+  if (!has(q.DPLFPos)) q.DPLFPos = 0;
+  return q;
+}
+
+// Metres a model unit under a placement: the cube root of its determinant (1 when it has
+// none).
+double Unit_Of(const FlowPlacement& f) {
+  const auto& m = f.m;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  const double u = std::cbrt(std::fabs(det));
+  return std::isfinite(u) && u > 1e-12 ? u : 1.0;
+}
+
+// The flow's placement for vertices already scaled by unit: the turn left over in the
+// matrix (rows as the drawing turns them: v' = v q), the offset in metres.
+void Flow_Placement(const FlowPlacement& f, double unit, GeomPlacement& g) {
+  std::vector<GeomLink> chain = std::move(g.chain);
+  chain.clear();
+  g = {};
+  g.chain = std::move(chain);
+  Zero_BGL_TRANSFORM_MATRIX(g.matrix);
+  for (size_t r = 0; r < 3; ++r)
+    for (size_t c = 0; c < 3; ++c) g.matrix.q[r][c] = f32(f.m[c][r] / unit);
+  g.matrix.tx = g.sx = f32(f.t[0]);
+  g.matrix.ty = g.sy = f32(f.t[1]);
+  g.matrix.tz = g.sz = f32(f.t[2]);
 }
 
 // A part record emptied for the next part, its lists' room kept.
@@ -245,28 +371,82 @@ void Get_Part_Placement(std::string_view path, const BOF_regs& bof, uint16_t obj
 
 void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& sink) {
   const CallIndex calls(bof);
+  const ModelFlow& flow = Get_Model_Flow(path, bof);
+  const bool by_flow = flow.walked && !flow.reached.empty();
   uint32_t number = 0;
   GeomPart g;  // one part at a time; its lists keep their room from part to part
+  std::vector<std::vector<Instance>> instances;
   for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
     const BGL_MODEL_FPos& m = bof.BOF[b - 1];
     SetModelIndex(uint16_t(b - 1));
     GeomObject o;
     o.object = b;
     o.first_part = uint16_t(number + 1);
+    const uint16_t parts = BOF_Part_Count(bof, b);
+    // The object's vertex list takes the unit of the first placement its parts are drawn
+    // with; a part drawn with another unit gets the difference in its turn.
+    double object_unit = 1;
+    instances.assign(by_flow ? parts : 0, {});
+    bool unit_known = false;
+    for (uint16_t k = 1; k <= instances.size(); ++k) {
+      instances[k - 1] = Part_Instances(path, flow, m.PART[k - 1]);
+      for (const Instance& in : instances[k - 1]) {
+        const BGL_PART_FPos q = Instance_Part(m.PART[k - 1], in);
+        if (unit_known || q.DTLFPos + q.DLLFPos + q.DPLFPos == 0) continue;
+        object_unit = Unit_Of(flow.placements[in.placement]);
+        unit_known = true;
+      }
+    }
     if (m.VLFPos > 0) {
       Get_BGL_VERTEX_LIST(path, o.vertices, m.VLFPos);
-      BGL_SUPER_SCALE_VERTEX_LIST(o.vertices, BGL_SCALE());
+      if (by_flow)
+        Scale_Vertices(o.vertices, object_unit);
+      else
+        BGL_SUPER_SCALE_VERTEX_LIST(o.vertices, BGL_SCALE());
     }
     if (m.MLFPos > 0) Get_BGL_MATERIAL_LIST(path, o.materials, m.MLFPos);
     if (m.TLFPos > 0) Get_BGL_TEXTURE_LIST(path, o.textures, m.TLFPos);
     sink.Object(o);
     int32_t material_in_force = 0;
-    for (uint16_t k = 1; k <= BOF_Part_Count(bof, b) && number < kMaxParts; ++k) {
-      Clear_Part(g);
-      g.number = uint16_t(++number);
-      Build_Part(path, bof, calls, o, k, material_in_force, g);
-      if (m.PART[k - 1].SMFPos > 0) material_in_force = m.PART[k - 1].SMFPos;
-      sink.Part(o, g);
+    for (uint16_t k = 1; k <= parts && number < kMaxParts; ++k) {
+      const BGL_PART_FPos& p = m.PART[k - 1];
+      ++number;
+      if (!by_flow) {
+        Clear_Part(g);
+        g.number = uint16_t(number);
+        Build_Part(path, bof, calls, o, k, p, material_in_force, nullptr, 1, g);
+        sink.Part(o, g);
+      } else if (instances[k - 1].empty()) {
+        Clear_Part(g);
+        g.number = uint16_t(number);
+        g.object = b, g.part = k, g.color = p.Color, g.draw_type = p.DrawType;
+        Flow_Placement(FlowPlacement{}, 1, g.placement);
+        g.reached = false;
+        sink.Part(o, g);
+      } else {
+        const std::vector<Instance>& list = instances[k - 1];
+        for (size_t i = 0; i < list.size(); ++i) {
+          const Instance& in = list[i];
+          const FlowPlacement& f = flow.placements[in.placement];
+          const BGL_PART_FPos q = Instance_Part(p, in);
+          const bool listed = q.DTLFPos + q.DLLFPos + q.DPLFPos != 0;
+          const double unit = Unit_Of(f);
+          Clear_Part(g);
+          g.number = uint16_t(number);
+          g.instance = uint16_t(i);
+          g.branch = flow.branches[in.branch];
+          for (size_t j = 0; j < i; ++j) {
+            if (list[j].records == in.records && Unit_Of(flow.placements[list[j].placement]) == unit) {
+              g.same_as = int16_t(j);
+              break;
+            }
+          }
+          Build_Part(path, bof, calls, o, k, q, material_in_force, &f, unit, g);
+          Flow_Placement(f, listed ? object_unit : unit, g.placement);
+          sink.Part(o, g);
+        }
+      }
+      if (p.SMFPos > 0) material_in_force = p.SMFPos;
     }
   }
 }

@@ -95,6 +95,14 @@ struct GeomPart {
   BGL_DRAW_P_LIST classic_points;         // scaled when they are lights (opcode 0xB2)
 
   bool classic_normals = false;  // classic_vertices carry normals (from shaded vertex lists)
+
+  // Where the program's flow draws the part: a part reached with several placements, or in
+  // several branches, comes as several instances, each with the records drawn there.
+  uint16_t instance = 0;        // 0 for the first instance of the part
+  int16_t same_as = -1;         // an earlier instance of the part with the same geometry
+  bool reached = true;          // false: the flow never reaches the part (nothing to draw)
+  std::string branch;           // empty: the default view; else the condition that selects it
+  bool In_Default_Scene() const { return reached && branch.empty(); }
 };
 
 class GeomSink {
@@ -107,6 +115,12 @@ class GeomSink {
 
 // Rebuilds every part of bof from the file at path, in object and part order, at most 65535
 // parts in all. Sets the model index of each object (SetModelIndex) before its parts.
+//
+// A model whose code the flow walk follows (scan/BGLFlow.h) gets each part once per placement
+// and branch the flow reaches it with, instances of a part one after another, the default
+// view first; its coordinates are metres. A part the flow never reaches comes once, not
+// reached and empty. Scenery files, and code whose flow reaches no drawing record, are drawn
+// in file order as they are: every part once, placed by its animation records.
 void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& sink);
 
 // The placement of the part (object, part), its records read from the file at path.

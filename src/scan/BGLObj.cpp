@@ -374,6 +374,7 @@ void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
   // A fresh walk state; the one of the walk before is released here.
   std::unique_ptr<Scan>& walk = Scan_Run().walk;
   walk.reset();
+  Scan_Run().flow.reset();
   walk = std::make_unique<Scan>();
   Scan& s = *walk;
   s.path.assign(path);
@@ -382,7 +383,10 @@ void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
   // ends after at most as many steps as the file has bytes.
   if (s.walk && s.pos >= 0) {
     do {
+      const int32_t at = s.pos;
       Walk_Step(s);
+      if (s.pos > at && (bof.record_starts.empty() || bof.record_starts.back() < at))
+        bof.record_starts.push_back(at);
     } while (!s.stop && s.pos < mdl_regs().BGL_end && int64_t(s.pos) + 2 <= s.file_size);
   }
   End_Walk(s, bof);

@@ -68,6 +68,9 @@ struct BOF_regs {
   uint16_t max_xRL_count = 0;   // largest vertex count of a part
   uint16_t max_xFAx_count = 0;  // largest drawing-vertex count of a part
   uint16_t max_xRES_count = 0;  // largest line-point count of a part
+  // Where each record of the walk begins, in file order: the flow of the code goes from one
+  // to the next (scan/BGLFlow.h).
+  std::vector<int32_t> record_starts;
 };
 
 // The occurrence counters of one scan, one per line of the opcode list. They saturate at

@@ -13,6 +13,7 @@
 #include "bgl/BGLFS70.h"
 #include "bgl/BGLFS80.h"
 #include "scan/BGLJump.h"
+#include "scan/BGLFlow.h"
 #include "scan/BGLLabel.h"
 #include "scan/BGLObj.h"
 
@@ -77,6 +78,10 @@ struct BOF_run_state {
   JUMP_regs MDT_jump;   // MDT_jump()
   JUMP_regs MDR_jump;   // MDR_jump()
   std::unique_ptr<BOF_scan_state> walk = std::make_unique<BOF_scan_state>();
+  // The flow of the code of the last scan, walked when a drawing first asks for it.
+  std::unique_ptr<ModelFlow> flow;
+  std::string flow_path;
+  const BOF_regs* flow_bof = nullptr;
 };
 BOF_run_state& Scan_Run();
 // The walk that runs, or the last one (a fresh state before the first).

@@ -300,8 +300,11 @@ TEST_F(GeometryWalk, Fs2002PartsCarryListsMaterialsAndTextures) {
   EXPECT_EQ(top.material.material_index, 0);
   EXPECT_FLOAT_EQ(top.material.material.diffuse_r, 0.8f);
   EXPECT_EQ(top.material.texture, "SAMPLE.BMP");
-  EXPECT_EQ(top.placement.chain.size(), 1u);
-  EXPECT_FALSE(top.placement.chain[0].has_matrix);
+  // The flow reaches the part unmoved, in the default view.
+  EXPECT_TRUE(top.In_Default_Scene());
+  EXPECT_EQ(top.placement.sx, 0);
+  EXPECT_EQ(top.placement.matrix.q[0][0], 1);
+  EXPECT_EQ(top.placement.matrix.q[0][1], 0);
   const GeomPart& under = s.parts[1];
   EXPECT_EQ(under.number, 2);
   EXPECT_EQ(under.material.material_index, 1);

@@ -1,0 +1,471 @@
+#include "scan/BGLFlow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "ident/BGLVers.h"
+#include "scan/BGLMisc.h"
+#include "scan/BGLScan.h"
+
+namespace zarc {
+
+namespace {
+
+// Records walked at most: far more than any model's flow takes (each subroutine is walked
+// once per placement it is called with).
+constexpr uint64_t kMaxSteps = 8'000'000;
+constexpr int kMaxDepth = 512;  // nested calls
+constexpr double kPi = 3.14159265358979323846;
+
+// The variables at rest. The flags a bit test reads show what they switch: the model
+// variable asks for the exterior (bit 2), every other flag has its bits set. A value a range
+// test reads is 0 (engines stopped, controls centred).
+constexpr uint16_t kModelVariable = 0x68;
+constexpr uint32_t kExterior = 0x0002;
+uint32_t Rest_Bits(uint16_t variable) { return variable == kModelVariable ? kExterior : 0xFFFF; }
+uint32_t Rest_Value(uint16_t variable) { return variable == kModelVariable ? kExterior : 0; }
+
+std::string Hex_Text(uint32_t v, int digits = 2) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[v & 0xF]);
+    v >>= 4;
+  } while (v != 0 || int(s.size()) < digits);
+  return "0x" + s;
+}
+
+FlowPlacement Translate(double x, double y, double z) {
+  FlowPlacement p;
+  p.t = {x, y, z};
+  return p;
+}
+
+FlowPlacement Uniform(double unit) {
+  FlowPlacement p;
+  for (int i = 0; i < 3; ++i) p.m[size_t(i)][size_t(i)] = unit;
+  return p;
+}
+
+// One frame's placement, and what the walk knows beside it.
+struct State {
+  FlowPlacement p;
+  double unit = 1;         // metres a unit at the reference point
+  int32_t var_base = 0;    // the variable base of the table records (0: the model's block)
+  int32_t last_table = 0;  // the last translation or rotation table the flow went over
+  uint32_t branch = 0;
+  std::vector<FlowPlacement> open;  // the placements before each open transform
+
+  std::string Key() const {
+    std::string k;
+    auto put = [&k](const void* data, size_t n) { k.append(static_cast<const char*>(data), n); };
+    auto put_p = [&](const FlowPlacement& q) {
+      put(q.m.data(), sizeof q.m);
+      put(q.t.data(), sizeof q.t);
+    };
+    put_p(p);
+    put(&unit, sizeof unit);
+    put(&var_base, sizeof var_base);
+    put(&last_table, sizeof last_table);
+    put(&branch, sizeof branch);
+    for (const FlowPlacement& q : open) put_p(q);
+    return k;
+  }
+};
+
+class Walker {
+ public:
+  Walker(std::string_view path, const BOF_regs& bof, ModelFlow& out)
+      : starts_(bof.record_starts), out_(out) {
+    std::span<const uint8_t> view;
+    if (CachedContent(path, view)) {
+      bytes_ = view;
+    } else {
+      const int32_t size = std::max<int32_t>(FileSizeOf(path), 0);
+      own_.resize(size_t(size));
+      if (size > 0) ReadAt(path, 0, own_.data(), size);
+      bytes_ = own_;
+    }
+    const mdl_registers& regs = mdl_regs();
+    end_ = regs.BGL_end;
+    later_0x4A_ = regs.FSVer >= fs_FS2J;
+  }
+
+  void Run(int32_t start) {
+    State s;
+    s.p = Uniform(1);
+    Frame(start, Intern(std::move(s)), 0);
+    for (auto& [pos, ways] : out_.reached)
+      std::stable_sort(ways.begin(), ways.end(), [](const FlowReach& a, const FlowReach& b) {
+        return (a.branch == 0) > (b.branch == 0);
+      });
+  }
+
+ private:
+  // ---- Bytes ----
+  uint16_t U16(int64_t at) const {
+    if (at < 0 || size_t(at) + 2 > bytes_.size()) return 0;
+    return uint16_t(bytes_[size_t(at)] | bytes_[size_t(at) + 1] << 8);
+  }
+  int16_t S16(int64_t at) const { return int16_t(U16(at)); }
+  int32_t S32(int64_t at) const { return int32_t(uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16); }
+  double F32(int64_t at) const {
+    const uint32_t b = uint32_t(S32(at));
+    float f;
+    std::memcpy(&f, &b, 4);
+    return std::isfinite(f) ? double(f) : 0.0;
+  }
+
+  // The record after the one at pos, or -1 when pos starts no record of the file-order walk.
+  int32_t Next(int32_t pos) {
+    auto it = std::lower_bound(starts_.begin(), starts_.end(), pos);
+    if (it == starts_.end() || *it != pos) {
+      ++out_.off_record;
+      return -1;
+    }
+    ++it;
+    return it == starts_.end() ? end_ : *it;
+  }
+
+  // ---- States ----
+  uint32_t Intern(State s) {
+    std::string key = s.Key();
+    auto [it, added] = state_index_.try_emplace(std::move(key), uint32_t(states_.size()));
+    if (added) states_.push_back(std::move(s));
+    return it->second;
+  }
+  uint32_t Placement(const FlowPlacement& p) {
+    std::string key(reinterpret_cast<const char*>(p.m.data()), sizeof p.m);
+    key.append(reinterpret_cast<const char*>(p.t.data()), sizeof p.t);
+    auto [it, added] = placement_index_.try_emplace(std::move(key), uint32_t(out_.placements.size()));
+    if (added) out_.placements.push_back(p);
+    return it->second;
+  }
+  uint32_t Branch(const std::string& name) {
+    auto [it, added] = branch_index_.try_emplace(name, uint32_t(out_.branches.size()));
+    if (added) out_.branches.push_back(name);
+    return it->second;
+  }
+  // The state taken down a side that leaves the default view: the first such side names it.
+  uint32_t Aside(uint32_t state, const std::string& name) {
+    if (states_[state].branch != 0) return state;
+    State s = states_[state];
+    s.branch = Branch(name);
+    return Intern(std::move(s));
+  }
+  // The frame put back at the reference point, with a unit of its own when unit > 0.
+  uint32_t Reference(uint32_t state, double unit) {
+    State s = states_[state];
+    if (unit > 0) s.unit = unit;
+    s.p = Uniform(s.unit);
+    s.open.clear();
+    return Intern(std::move(s));
+  }
+  uint32_t Moved(uint32_t state, const FlowPlacement& c) {
+    State s = states_[state];
+    s.p = Compose(s.p, c);
+    return Intern(std::move(s));
+  }
+
+  void Reach(int32_t pos, uint32_t state) {
+    const State& s = states_[state];
+    const FlowReach r{Placement(s.p), s.branch};
+    std::vector<FlowReach>& ways = out_.reached[pos];
+    if (std::find(ways.begin(), ways.end(), r) == ways.end()) ways.push_back(r);
+  }
+
+  // A condition: the default side and the other, which names a branch.
+  void Condition(std::vector<std::pair<int32_t, uint32_t>>& work, int32_t next, int32_t target,
+                 uint32_t state, bool passes, const std::string& name) {
+    const uint32_t aside = Aside(state, name);
+    work.push_back({next, passes ? state : aside});
+    work.push_back({target, passes ? aside : state});
+  }
+
+  // The row of the table at pos as a transform, taken at rest (its first row).
+  FlowPlacement Table_Row(int32_t pos) const {
+    if (pos <= 0) return {};
+    const uint16_t word = U16(pos);
+    const int64_t row = int64_t(pos) + int64_t(Anim_Table_Header_Length);
+    const uint16_t rows = U16(int64_t(pos) + int64_t(Anim_Table_Header_Length) - 2);
+    if (rows == 0) return {};
+    if (word == 1) return Translate(F32(row + 4), F32(row + 8), F32(row + 12));
+    if (word == 3) return Turn_Quaternion(F32(row + 4), F32(row + 8), F32(row + 12), F32(row + 16));
+    return {};
+  }
+
+  // Walks the code that a call enters at entry with the state; once per entry and state.
+  void Frame(int32_t entry, uint32_t state, int depth) {
+    if (depth > kMaxDepth) return;
+    if (!entered_.insert(uint64_t(uint32_t(entry)) << 32 | state).second) return;
+    std::vector<std::pair<int32_t, uint32_t>> work{{entry, state}};
+    std::unordered_set<uint64_t> seen;
+    while (!work.empty()) {
+      auto [pos, st] = work.back();
+      work.pop_back();
+      while (pos > 0 && pos < end_) {
+        if (out_.steps >= kMaxSteps) {
+          out_.cut = true;
+          return;
+        }
+        if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) break;
+        ++out_.steps;
+        const int32_t next = Next(pos);
+        if (next < 0) break;
+        const uint16_t op = U16(pos);
+        const auto rel16 = [&] { return int32_t(uint32_t(pos) + uint32_t(int32_t(S16(pos + 2)))); };
+        const auto rel32 = [&] { return int32_t(uint32_t(pos) + uint32_t(S32(pos + 2))); };
+        const auto call = [&](int32_t target, uint32_t with) {
+          if (target > 0 && target < end_) Frame(target, with, depth + 1);
+        };
+        switch (op) {
+          case 0x00:  // the end of the program
+          case 0x22:  // return
+            pos = -1;
+            continue;
+          case 0x0D: pos = rel16(); continue;
+          case 0x88: pos = rel32(); continue;
+          case 0x96: pos = int32_t(uint32_t(pos) + U16(pos + 2)); continue;  // over the crash code
+          case 0x23: case 0x32: case 0x74: call(rel16(), st); break;
+          case 0x8A: call(rel32(), st); break;
+          case 0x3F: case 0x41: call(rel16(), Aside(st, "shadow")); break;
+          case 0x4A:
+            if (!later_0x4A_) call(int32_t(uint32_t(pos) + U16(pos + 2)), Aside(st, "shadow"));
+            break;
+          case 0x33:
+            call(rel16(), Moved(st, Turn_PBH(U16(pos + 4), U16(pos + 6), U16(pos + 8))));
+            break;
+          case 0x3B: call(rel16(), st); break;  // turned by variables, which rest at 0
+          case 0x46: {
+            FlowPlacement c = Compose(Translate(S16(pos + 4), S16(pos + 6), S16(pos + 8)),
+                                      Turn_PBH(U16(pos + 10), U16(pos + 14), U16(pos + 18)));
+            call(rel16(), Moved(st, c));
+            break;
+          }
+          case 0xA7: {
+            FlowPlacement c = Compose(Translate(S16(pos + 4), S16(pos + 6), S16(pos + 8)),
+                                      Turn_PBH(U16(pos + 10), U16(pos + 12), U16(pos + 14)));
+            call(rel16(), Moved(st, c));
+            break;
+          }
+          // Reference points: at close range the object is in view, the test passes.
+          case 0x3A: case 0x3C:
+            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            st = Reference(st, 0);
+            break;
+          case 0x40: {
+            const int16_t fail = S16(pos + 2);
+            st = Reference(Aside(st, "shadow"), 0);
+            if (fail > 0) {
+              pos = rel16();
+              continue;
+            }
+            break;
+          }
+          case 0x34: {
+            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            const uint16_t scale = U16(pos + 8);
+            st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
+            break;
+          }
+          case 0x77: {
+            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            const uint16_t scale = BGL_SCALE_SUPER_SCALE(S32(pos + 10));
+            st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
+            break;
+          }
+          case 0x39: {
+            const uint16_t var = U16(pos + 4), mask = U16(pos + 6);
+            Condition(work, next, rel16(), st, (Rest_Bits(var) & mask) != 0,
+                      "var " + Hex_Text(var) + " & " + Hex_Text(mask, 1));
+            pos = -1;
+            continue;
+          }
+          case 0x24: {
+            const uint16_t var = U16(pos + 4);
+            const int16_t lo = S16(pos + 6), hi = S16(pos + 8);
+            const int32_t v = int32_t(Rest_Value(var));
+            Condition(work, next, rel16(), st, lo <= v && v <= hi,
+                      "var " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi));
+            pos = -1;
+            continue;
+          }
+          case 0x21: {
+            bool pass = true;
+            std::string name = "var";
+            for (int k = 0; k < 3; ++k) {
+              const uint16_t var = U16(pos + 4 + 6 * k);
+              const int16_t lo = S16(pos + 6 + 6 * k), hi = S16(pos + 8 + 6 * k);
+              const int32_t v = int32_t(Rest_Value(var));
+              pass = pass && lo <= v && v <= hi;
+              name += " " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi);
+            }
+            Condition(work, next, rel16(), st, pass, name);
+            pos = -1;
+            continue;
+          }
+          case 0xB3: {
+            const uint16_t var = U16(pos + 6);
+            const double lo = F32(pos + 8), hi = F32(pos + 12);
+            const double v = Rest_Value(var);
+            char text[64];
+            std::snprintf(text, sizeof text, " %g..%g", lo, hi);
+            Condition(work, next, rel32(), st, lo <= v && v <= hi, "var " + Hex_Text(var) + text);
+            pos = -1;
+            continue;
+          }
+          case 0x5F:  // at close range the object is never smaller than its pixels
+            Condition(work, next, rel16(), st, true, "size jump " + Hex_Text(op));
+            pos = -1;
+            continue;
+          case 0x73: case 0xA9:  // the eye stands outside
+            Condition(work, next, rel16(), st, false, "eye in box " + Hex_Text(op));
+            pos = -1;
+            continue;
+          case 0x25:  // either side of a separation plane is the same model, seen from there
+            work.push_back({rel16(), st});
+            break;
+          case 0x97: case 0x98:
+            Condition(work, next, rel16(), st, true, "crash");
+            st = Aside(st, "crash");
+            break;
+          case 0x89: {
+            const int32_t address = S32(pos + 2);
+            State s = states_[st];
+            s.var_base = address > 0 || address < -1 ? int32_t(uint32_t(pos) + uint32_t(address)) : 0;
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0x01: case 0x03: {  // a table in the code: the next animation may use it
+            State s = states_[st];
+            s.last_table = pos;
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0xAD: {
+            State s = states_[st];
+            // Its table lies at the variable base; without one, the table it follows.
+            const int32_t table = s.var_base > 0
+                                      ? int32_t(uint32_t(s.var_base) + uint32_t(S32(pos + 14)))
+                                      : s.last_table;
+            s.last_table = 0;
+            s.open.push_back(s.p);
+            s.p = Compose(s.p, Compose(Translate(F32(pos + 18), F32(pos + 22), F32(pos + 26)),
+                                       Table_Row(table)));
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0xAF: {
+            State s = states_[st];
+            FlowPlacement c;
+            c.t = {F32(pos + 2), F32(pos + 6), F32(pos + 10)};
+            for (int r = 0; r < 3; ++r)
+              for (int col = 0; col < 3; ++col)
+                c.m[size_t(col)][size_t(r)] = F32(pos + 14 + 4 * (3 * r + col));  // v' = v q
+            s.open.push_back(s.p);
+            s.p = Compose(s.p, c);
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0xAE: {
+            if (states_[st].open.empty()) break;
+            State s = states_[st];
+            s.p = s.open.back();
+            s.open.pop_back();
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0x06: case 0x07: case 0x0F: case 0x10: case 0x20: case 0x2A: case 0x37:
+          case 0x3E: case 0x7A: case 0xB2: case 0xB9: case 0xBA: case 0xBB:
+            Reach(pos, st);
+            break;
+          default:
+            break;
+        }
+        pos = next;
+      }
+    }
+  }
+
+  std::span<const uint8_t> bytes_;
+  std::vector<uint8_t> own_;
+  const std::vector<int32_t>& starts_;
+  ModelFlow& out_;
+  int32_t end_ = 0;
+  bool later_0x4A_ = false;
+  std::vector<State> states_;
+  std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
+  std::unordered_set<uint64_t> entered_;
+};
+
+}  // namespace
+
+FlowPlacement Compose(const FlowPlacement& p, const FlowPlacement& c) {
+  FlowPlacement r;
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t j = 0; j < 3; ++j) {
+      double v = 0;
+      for (size_t k = 0; k < 3; ++k) v += p.m[i][k] * c.m[k][j];
+      r.m[i][j] = v;
+    }
+    double t = p.t[i];
+    for (size_t k = 0; k < 3; ++k) t += p.m[i][k] * c.t[k];
+    r.t[i] = t;
+  }
+  return r;
+}
+
+FlowPlacement Turn_PBH(double pitch, double bank, double heading) {
+  const double to_rad = 2 * kPi / 65536.0;
+  const double p = pitch * to_rad, b = bank * to_rad, h = heading * to_rad;
+  FlowPlacement rx, rz, ry;
+  rx.m = {{{1, 0, 0}, {0, std::cos(p), -std::sin(p)}, {0, std::sin(p), std::cos(p)}}};
+  rz.m = {{{std::cos(b), -std::sin(b), 0}, {std::sin(b), std::cos(b), 0}, {0, 0, 1}}};
+  ry.m = {{{std::cos(h), 0, std::sin(h)}, {0, 1, 0}, {-std::sin(h), 0, std::cos(h)}}};
+  // Heading, then pitch, then bank, as an aircraft's attitude is given.
+  return Compose(ry, Compose(rx, rz));
+}
+
+FlowPlacement Turn_Quaternion(double x, double y, double z, double w) {
+  const double n = std::sqrt(x * x + y * y + z * z + w * w);
+  FlowPlacement r;
+  if (!(n > 1e-9)) return r;
+  x /= n, y /= n, z /= n, w /= n;
+  r.m = {{{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+          {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+          {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}}};
+  return r;
+}
+
+const std::vector<FlowReach>& ModelFlow::Reaches(int32_t pos) const {
+  static const std::vector<FlowReach> kNone;
+  auto it = reached.find(pos);
+  return it == reached.end() ? kNone : it->second;
+}
+
+ModelFlow Walk_Model_Flow(std::string_view path, const BOF_regs& bof) {
+  ModelFlow flow;
+  const mdl_registers& regs = mdl_regs();
+  // A scenery file holds objects that its headers place: they are drawn in file order.
+  if (Run().BglFileExtend || bof.record_starts.empty()) return flow;
+  flow.walked = true;
+  Walker(path, bof, flow).Run(regs.BGL_start);
+  return flow;
+}
+
+const ModelFlow& Get_Model_Flow(std::string_view path, const BOF_regs& bof) {
+  BOF_run_state& run = Scan_Run();
+  if (!run.flow || run.flow_path != path || run.flow_bof != &bof) {
+    run.flow = std::make_unique<ModelFlow>(Walk_Model_Flow(path, bof));
+    run.flow_path.assign(path);
+    run.flow_bof = &bof;
+  }
+  return *run.flow;
+}
+
+}  // namespace zarc
