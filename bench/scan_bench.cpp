@@ -451,7 +451,7 @@ int Scale(std::string dir) {
   for (unsigned times : {1u, 4u, 16u}) {
     const std::string model = dir + "FS2002.MDL";
     {
-      LargeModel made = zarc::test::MakeLargeRiffFS2002(times * zarc::test::kLargeRiffFS2002Bytes);
+      LargeModel made = zarc::test::MakeScaledRiffFS2002(times);
       made.file.write(model);
     }
     const uint64_t input = HostSize(model);

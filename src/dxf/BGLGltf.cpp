@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
@@ -26,6 +27,11 @@ constexpr uint32_t kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 constexpr uint32_t kFloat = 5126, kUnsignedShort = 5123, kUnsignedInt = 5125;
 constexpr uint32_t kPoints = 0, kLines = 1, kTriangles = 4;
 constexpr uint32_t kMagic = 0x46546C67, kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
+
+size_t& Hold_Megabytes() {
+  static size_t megabytes = 32;
+  return megabytes;
+}
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -93,38 +99,49 @@ bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>&
 
 // One of the three buffer views of the file: vertex positions and normals (three floats
 // each), texture coordinates (two floats), and indices. Each accessor is a run of one of them.
-// The file is made in two walks of the model: in the first a view only counts its bytes (the
-// accessors take their offsets from it); in the second it gathers them in a block and writes
-// each full block straight to its place in the file, so that no view is ever held whole.
+// The bytes are made in blocks that are never grown or copied: held, while the views of the
+// file fit in their budget of blocks between them, and written once the JSON chunk is known;
+// beyond it only counted (the accessors take their offsets from the count), and made again by
+// a second walk of the model that writes each full block straight to its place in the file.
+// So the views are never held whole when they are large.
 class ViewStream {
  public:
   static constexpr size_t kBlock = size_t(1) << 20;
+  // Blocks the views of one file may hold between them; spent once they needed more.
+  struct Budget {
+    size_t blocks = 0;
+    bool spent = false;
+  };
 
-  // From now on the bytes go to path, the view starting at byte at.
+  // Holds its bytes under the budget, and counts them once it is spent.
+  void Hold(Budget& budget) { budget_ = &budget, mode_ = Mode::Hold; }
+  // Writes its bytes to path, the view starting at byte at.
   void Write_To(const std::string& path, uint64_t at) {
-    path_ = &path, at_ = at;
-    if (!block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+    path_ = &path, at_ = at, mode_ = Mode::Write;
   }
   uint64_t size() const { return done_ + fill_; }
-  bool ok() const { return ok_; }
+  bool held() const { return mode_ == Mode::Hold; }
 
   void Put(const void* p, size_t n) {
-    if (!path_) {
-      done_ += n;
-      return;
-    }
     const auto* b = static_cast<const uint8_t*>(p);
     while (n > 0) {
-      if (fill_ == kBlock) Flush();
+      if (mode_ == Mode::Count) {
+        done_ += n;
+        return;
+      }
+      if (block_ == nullptr || fill_ == kBlock) {
+        Next();
+        continue;
+      }
       const size_t k = std::min(n, kBlock - fill_);
-      std::memcpy(block_.get() + fill_, b, k);
+      std::memcpy(block_ + fill_, b, k);
       fill_ += k, b += k, n -= k;
     }
   }
   void Put3(float x, float y, float z) {
     const float v[3] = {x, y, z};
-    if (path_ && fill_ + sizeof v <= kBlock) {
-      std::memcpy(block_.get() + fill_, v, sizeof v);
+    if (block_ != nullptr && fill_ + sizeof v <= kBlock) {
+      std::memcpy(block_ + fill_, v, sizeof v);
       fill_ += sizeof v;
     } else {
       Put(v, sizeof v);
@@ -132,8 +149,8 @@ class ViewStream {
   }
   void Put2(float u, float v) {
     const float t[2] = {u, v};
-    if (path_ && fill_ + sizeof t <= kBlock) {
-      std::memcpy(block_.get() + fill_, t, sizeof t);
+    if (block_ != nullptr && fill_ + sizeof t <= kBlock) {
+      std::memcpy(block_ + fill_, t, sizeof t);
       fill_ += sizeof t;
     } else {
       Put(t, sizeof t);
@@ -144,19 +161,62 @@ class ViewStream {
     static constexpr uint8_t kZero[4] = {};
     Put(kZero, size_t((4 - size() % 4) % 4));
   }
-  // The gathered bytes to the file; false once a write has failed.
+  // Writing: the gathered bytes to the file. False once a write has failed.
   bool Flush() {
-    if (path_ && fill_ > 0 && ok_)
-      ok_ = WriteThrough(*path_, int32_t(at_ + done_), block_.get(), int32_t(fill_));
+    if (mode_ == Mode::Write && fill_ > 0 && ok_)
+      ok_ = WriteThrough(*path_, int32_t(at_ + done_), block_, int32_t(fill_));
     done_ += fill_;
     fill_ = 0;
     return ok_;
   }
+  // Holding: the held bytes to the file at path, the view starting at byte at.
+  bool Write_Held(const std::string& path, uint64_t at) const {
+    for (size_t i = 0; i < held_.size(); ++i) {
+      const size_t n = i + 1 < held_.size() ? kBlock : fill_;
+      if (!WriteThrough(path, int32_t(at + i * kBlock), held_[i].get(), int32_t(n)))
+        return false;
+    }
+    return true;
+  }
+  // Holding no more: the blocks are given back and the bytes only counted.
+  void Drop() {
+    done_ += fill_, fill_ = 0;
+    block_ = nullptr;
+    held_.clear();
+    held_.shrink_to_fit();
+    mode_ = Mode::Count;
+  }
 
  private:
-  const std::string* path_ = nullptr;  // null: the bytes are only counted
-  uint64_t at_ = 0, done_ = 0;         // done_: bytes counted or written before the block
-  std::unique_ptr<uint8_t[]> block_;
+  enum class Mode : uint8_t { Count, Hold, Write };
+  // Room for the next bytes: the next held block, or the write block once written.
+  void Next() {
+    if (mode_ == Mode::Write) {
+      if (block_ == nullptr) {
+        held_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
+        block_ = held_.back().get();
+      } else {
+        Flush();
+      }
+      return;
+    }
+    if (budget_->spent || budget_->blocks == 0) {
+      budget_->spent = true;
+      Drop();
+      return;
+    }
+    --budget_->blocks;
+    done_ += fill_, fill_ = 0;
+    held_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
+    block_ = held_.back().get();
+  }
+
+  Mode mode_ = Mode::Count;
+  Budget* budget_ = nullptr;
+  const std::string* path_ = nullptr;
+  uint64_t at_ = 0, done_ = 0;  // done_: bytes before the present block
+  std::vector<std::unique_ptr<uint8_t[]>> held_;  // writing: the one block
+  uint8_t* block_ = nullptr;
   size_t fill_ = 0;
   bool ok_ = true;
 };
@@ -333,9 +393,14 @@ void Text(Writer& w, const char* key, std::string_view text) {
 
 class GlbSink : public GeomSink {
  public:
-  // A sink of the first walk counts the views' bytes; one of the second writes them into the
-  // file at path, each view at its byte in at (taken from the first walk's Write_Head).
-  GlbSink() = default;
+  // A sink of the first walk holds the views' bytes while they fit in their budget (one block
+  // is a megabyte), and counts them
+  // beyond; one of the second writes them into the file at path, each view at its byte in at
+  // (taken from the first walk's Write_Head).
+  GlbSink() {
+    budget_.blocks = Hold_Megabytes();
+    for (ViewStream& v : view_) v.Hold(budget_);
+  }
   GlbSink(const std::string& path, const std::array<uint64_t, 3>& at) {
     for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v]);
   }
@@ -436,6 +501,8 @@ class GlbSink : public GeomSink {
   bool Write_Head(const std::string& path, std::array<uint64_t, 3>& at) {
     Flush_Local();
     view_[2].Align4();  // whole 4-byte words
+    if (budget_.spent)
+      for (ViewStream& v : view_) v.Drop();  // the second walk makes them again
     const uint64_t size[3] = {view_[0].size(), view_[1].size(), view_[2].size()};
     // Only views that hold bytes are written; the accessors take their numbers.
     std::array<int, 3> number{-1, -1, -1};
@@ -590,6 +657,15 @@ class GlbSink : public GeomSink {
         !WriteThrough(path, int32_t(20 + json), tail, int32_t(padding + 8)))
       return false;
     for (uint64_t& a : at) a += bin_at;
+    return true;
+  }
+
+  // Whether the views are held whole: then Write_Held writes them, and the file needs no
+  // second walk.
+  bool held() const { return !budget_.spent; }
+  bool Write_Held(const std::string& path, const std::array<uint64_t, 3>& at) const {
+    for (size_t v = 0; v < 3; ++v)
+      if (!view_[v].Write_Held(path, at[v])) return false;
     return true;
   }
 
@@ -888,6 +964,7 @@ class GlbSink : public GeomSink {
   std::unordered_map<std::string, size_t> branch_nodes_;  // of the current object
   std::vector<std::pair<int, bool>> part_meshes_;  // of the current part: mesh, turned
   std::unordered_map<std::string, uint32_t> material_index_;
+  ViewStream::Budget budget_;
   std::array<ViewStream, 3> view_;  // vec3, vec2, indices
   Scratch<float> positions_, normals_;
   Scratch<uint16_t> small_;
@@ -903,10 +980,15 @@ class GlbSink : public GeomSink {
 
 }  // namespace
 
+size_t SetGlbHoldMegabytes(size_t megabytes) {
+  return std::exchange(Hold_Megabytes(), megabytes);
+}
+
 void OBJECT_GLB_Output(BOF_regs& bof) {
   RunState& run = Run();
-  // The first walk gives every record of the JSON chunk and the size of each view; the
-  // second gives the same again and writes the views' bytes where the first placed them.
+  // The first walk gives every record of the JSON chunk and the size of each view, and holds
+  // the views when they are not large; else the second gives the same again and writes the
+  // views' bytes where the first placed them.
   GlbSink head;
   Walk_Model_Geometry(run.MdlPath, bof, head);
   if (!head.drawn()) {
@@ -917,6 +999,10 @@ void OBJECT_GLB_Output(BOF_regs& bof) {
   std::array<uint64_t, 3> at{};
   if (!head.Write_Head(run.GlbPath, at)) {
     RecordWriteFailure(run.GlbPath);
+    return;
+  }
+  if (head.held()) {
+    if (!head.Write_Held(run.GlbPath, at)) RecordWriteFailure(run.GlbPath);
     return;
   }
   GlbSink views(run.GlbPath, at);

@@ -8,6 +8,8 @@
 // front and right as they are; every triangle's winding is reversed so that faces still
 // point outward.
 #pragma once
+#include <cstddef>
+
 #include "scan/BGLObj.h"
 
 namespace zarc {
@@ -15,5 +17,10 @@ namespace zarc {
 // Writes the GLB of the scanned model to the run's GlbPath. A model with no drawable part
 // writes nothing, says so and sets exit status 1.
 void OBJECT_GLB_Output(BOF_regs& bof);
+
+// The megabytes of binary data a GLB is held in while it is made (32). A file with more is
+// made in two walks of the model, the second writing the data straight into the file; 0
+// makes every file so (for the tests). Returns the size it replaces.
+size_t SetGlbHoldMegabytes(size_t megabytes);
 
 }  // namespace zarc

@@ -464,6 +464,16 @@ LargeModel MakeLargeRiffFS2002(size_t min_bytes) {
   return MakeLargeRiffModel(o);
 }
 
+LargeModel MakeScaledRiffFS2002(unsigned times) {
+  RiffLargeOptions o;
+  o.min_bytes = size_t(times) * kLargeRiffFS2002Bytes;
+  constexpr uint32_t kPartsAtOnce = 12000, kMostParts = 48000;  // 1x; kept below 65535
+  const uint32_t fold = (kPartsAtOnce * times + kMostParts - 1) / kMostParts;
+  o.parts_per_object /= fold;
+  o.triangles_per_part = uint16_t(o.triangles_per_part * fold);
+  return MakeLargeRiffModel(o);
+}
+
 LargeModel MakeLargeRiffFS2004(size_t min_bytes) {
   RiffLargeOptions o;
   o.min_bytes = min_bytes;

@@ -66,6 +66,11 @@ LargeModel MakeLargeRiffModel(const RiffLargeOptions& options);
 // The FS2002 bench model's size of code; the scaling runs make it 4 and 16 times as long.
 constexpr size_t kLargeRiffFS2002Bytes = size_t(20) << 20;
 LargeModel MakeLargeRiffFS2002(size_t min_bytes = kLargeRiffFS2002Bytes);
+// The FS2002 bench model made `times` as large (1, 4, 16), for the runs that show how the cost
+// grows. Up to 4x it is more of the same objects (8 of 1500 parts at 1x); beyond that the parts
+// would pass the 65535 that a model may draw, so each object holds fewer, larger parts (at
+// 16x a quarter as many, each with four times the triangles) and is still about as long.
+LargeModel MakeScaledRiffFS2002(unsigned times);
 LargeModel MakeLargeRiffFS2004(size_t min_bytes = size_t(10) << 20);
 
 // Small variants of the three (a few objects and parts), for seed corpora and quick tests.

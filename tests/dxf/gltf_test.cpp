@@ -10,6 +10,7 @@
 #include "builder/Large.h"
 #include "builder/Samples.h"
 #include "driver/RunHelper.h"
+#include "dxf/BGLGltf.h"
 #include "dxf/DxfModels.h"
 #include "dxf/GlbReader.h"
 
@@ -263,15 +264,21 @@ TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   EXPECT_EQ(at, (std::vector<float>{-1, 2, 3, -4, 5, 6}));
 }
 
-// The views are written in blocks of 1 MB: an object of 50,000 vertices (1.2 MB of positions
-// and normals) fills more than one, and every bound and index still matches the data that
-// came to lie behind it (the validator checks both).
-TEST_F(Glb, ViewsLongerThanAWriteBlockArriveWhole) {
+// The views are made in blocks of 1 MB: an object of 50,000 vertices (1.2 MB of positions
+// and normals) fills more than one. Held whole, or made in two walks and written block by
+// block, the file is the same, and every bound and index matches the data that came to lie
+// behind it (the validator checks both).
+TEST_F(Glb, ViewsLongerThanABlockArriveWholeHeldOrWrittenInTwoWalks) {
   RiffLargeOptions o = SmallRiffOptions(false, 5);
   o.vertices = 50000;
   o.parts_per_object = 40;
   const LargeModel big = MakeLargeRiffModel(o);
   const tinygltf::Model m = Export(big.file, "BIG.MDL");
+  const std::string held = ReadFileText(env_.path("BIG.GLB"));
+  const size_t before = SetGlbHoldMegabytes(0);
+  Export(big.file, "BIG.MDL");
+  SetGlbHoldMegabytes(before);
+  EXPECT_TRUE(ReadFileText(env_.path("BIG.GLB")) == held);
   ASSERT_FALSE(m.bufferViews.empty());
   EXPECT_GT(m.bufferViews[0].byteLength, size_t(1) << 20);
   const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
