@@ -1,6 +1,7 @@
 // Elapsed time of day, and the pause.
 #include "base/Timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -62,5 +63,13 @@ void Delay(uint16_t ms) {
 }
 
 void Reset_Timer() { g_start = 0; }
+
+uint64_t FileTimeNow() {
+  // From 1601 to 1970: 369 years, 89 of them leap years.
+  constexpr uint64_t kTo1970 = 11644473600ULL * 10000000ULL;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto steps = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+  return kTo1970 + uint64_t(std::max<int64_t>(steps, 0));
+}
 
 }  // namespace zarc

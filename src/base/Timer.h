@@ -9,4 +9,7 @@ void TimerOff(uint16_t& h, uint16_t& m, uint16_t& s, uint16_t& hs);
 // is set (tests), else waits on a monotonic clock so that midnight cannot lengthen it.
 void Delay(uint16_t ms);
 void Reset_Timer();  // a new run: no start time
+// The time of day now, UTC, in 100-nanosecond steps since 1601 (the time stamp of the
+// section-table scenery files).
+uint64_t FileTimeNow();
 }  // namespace zarc

@@ -22,6 +22,7 @@ inline constexpr std::string_view option1_str =
     "/a = convert to Scenery Assembler Source (SCA) file";
 inline constexpr std::string_view option2_str = "/b = convert to Scenery (BGL) file";
 inline constexpr std::string_view option2_st1 = "/b = extract to raw Scenery (BGL) files";
+inline constexpr std::string_view option2_st2 = "/b = extract to Visual Model (MDL) files";
 inline constexpr std::string_view option3_str =
     "/f = convert to Flight Simulator 2002 (MD8) file";
 inline constexpr std::string_view option4_str =
@@ -69,6 +70,14 @@ inline constexpr std::string_view bgl_disable_str = "disable!\a";
 inline constexpr std::string_view bgl_terminated_str = " normally terminated.";
 inline constexpr std::string_view bgl_scenery_str = "Flight Simulator scenery file: ";
 inline constexpr std::string_view bgl_found_at_str = " found at 0x";
+// The identification of a scenery file of the section-table form, and why the commands
+// that convert BGL code do not run on it.
+inline constexpr std::string_view bgl_section_form_str =
+    "Scenery file of the section-table form (FS2004 and later)";
+inline constexpr std::string_view bgl_section_nocode_str =
+    "A section-table scenery file holds no BGL code: only /b runs on it, for its models.";
+inline constexpr std::string_view bgl_section_nomodel_str =
+    "This section-table scenery file holds no models to extract.";
 inline constexpr std::string_view bgl_and_str = " and";
 inline constexpr std::string_view RIFF_SECTION_Str = "RIFF";
 inline constexpr std::string_view DICT_SECTION_Str = "DICT_SECTION";

@@ -13,6 +13,7 @@
 #include "bgl/BGLFS60.h"
 #include "bgl/BGLFS80.h"
 #include "convert/BGLOutp.h"
+#include "ident/BGLTable.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLLib.h"
 
@@ -129,7 +130,7 @@ bool Get_Library_list_file(std::string_view path, std::vector<Library_list_line>
   }
   for (size_t i = first; i < text.size(); ++i) {
     const std::vector<std::string> f = Blank_fields(text[i]);
-    if (f.empty()) continue;
+    if (f.empty() || f[0].starts_with(';')) continue;
     if (f.size() < kListFields) {
       if (report)
         WriteLn(std::string(path) + " line " +
@@ -252,6 +253,10 @@ void OBJECT_BGL_Output() {
 }
 
 void OBJECT_BGX_Output() {
+  if (bgl_section_table().found) {
+    OBJECT_BGX_Models_Output();
+    return;
+  }
   RunState& run = Run();
   auto& list = bgl_Library();
   if (list.empty()) return;
@@ -277,6 +282,7 @@ void OBJECT_BGX_Output() {
 }
 
 void OBJECT_BGK_Output() {
+  if (OBJECT_BGK_Models_Output()) return;
   RunState& run = Run();
   std::vector<Library_list_line> lines;
   Get_Library_list_file(run.MdlPath, lines);

@@ -10,6 +10,15 @@
 namespace zarc {
 
 inline constexpr std::string_view bgl_library_list_key = "[BGL_LIBRARY_LIST]";
+// The start of the comment line above the key line of a list of models of a section-table
+// library.
+inline constexpr std::string_view bgl_section_list_key = "; section-table BGL model library";
+
+// /b on a section-table library: every model whole into its numbered file, and their list.
+void OBJECT_BGX_Models_Output();
+// /p on a list of models: a section-table library. False, with nothing done, when the list
+// is one of raw scenery objects.
+bool OBJECT_BGK_Models_Output();
 
 // The code range [start, end) of a file as identification gave it, cut at the end of the
 // file. False, after a console line naming `what`, when there is no code to copy: a start at
@@ -40,7 +49,7 @@ struct Library_list_line {
 };
 
 // The object lines of a list file: after its "[BGL_LIBRARY_LIST]" line, or from line 1 when
-// it has none. Empty lines are passed over; a line with fewer than nine fields is reported
+// it has none. Empty lines and comment lines (";" first) are passed over; a line with fewer than nine fields is reported
 // on the console and left out. False when the file cannot be read.
 bool Get_Library_list_file(std::string_view path, std::vector<Library_list_line>& lines,
                            bool report = true);

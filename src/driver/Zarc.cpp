@@ -17,6 +17,7 @@
 #include "driver/OutputGuard.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
+#include "ident/BGLTable.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
 #include "sca/BGLLib.h"
@@ -126,6 +127,16 @@ void WriteIdentification() {
   const RunState& run = Run();
   mdl_registers& regs = mdl_regs();
   Get_mdl_regs(run.MdlPath, regs);
+  BGL_SECTION_TABLE& table = bgl_section_table();
+  Get_BGL_SECTION_TABLE(run.MdlPath, table);
+  if (table.found) {
+    // Its sections, never a code range: it holds none.
+    WriteLn(bgl_section_form_str);
+    WriteLn(Str(bgl_scenery_str) + run.MdlPath);
+    WriteLn();
+    for (const std::string& line : BGL_SECTION_TABLE_lines(run.MdlPath, table)) WriteLn(line);
+    return;
+  }
   WriteLn(mdl_version(regs.FSVer, regs.DSVer));
   WriteLn(Str(bgl_scenery_str) + run.MdlPath);
   WriteLn(SClean(regs.DSVerS));
@@ -188,6 +199,10 @@ class Enabler {
     const CommandLine& cmd = Cmd();
     const keyset& opt = cmd.Option;
     const mdl_registers& regs = mdl_regs();
+    if (bgl_section_table().found) {
+      DecideSectionTable();
+      return true;
+    }
     // The patchers rebuild the model from its sections: a RIFF model without them (no DICT
     // of parameters, no ISFT section to put the new signature in) is no input for them.
     const bool riff_sections = IsRiffTool(regs.DSVer) && regs.DICT_start > 0 && regs.ISFT_start > 0;
@@ -336,18 +351,7 @@ class Enabler {
         WriteDisabled(option9_str);
       }
     }
-    if (opt.has('M')) {
-      if (FExist(mdl_ini().ZarcPath + Str(SCASMProgStr))) {
-        // The assembler reads the input's source file and writes the scenery file.
-        const std::string mdm = OutputPath(BglExtStr);
-        if (Accept(optionA_str, {{mdm, Share::kNone}}, {FExt(run.MdlPath, ScaExtStr, true)})) {
-          run.MdmFileOutput = true;
-          run.MdmPath = mdm;
-        }
-      } else {
-        WriteDisabled(optionA_str);
-      }
-    }
+    if (opt.has('M')) DecideCompile();
     if (opt.has('L')) {
       if (run.BglFileExtend && one) {
         // The link reads the side file of the input.
@@ -360,22 +364,83 @@ class Enabler {
         WriteDisabled(optionB_str);
       }
     }
-    if (opt.has('P')) {
-      if (one) {
-        // The packer reads every scenery file the list names.
-        const std::string bgk = OutputPath(BgkExtStr);
-        if (Accept(optionC_str, {{bgk, Share::kNone}}, Library_list_files(run.MdlPath))) {
-          run.BgkFileOutput = true;
-          run.BgkPath = bgk;
-        }
-      } else {
-        WriteDisabled(optionC_str);
-      }
-    }
+    if (opt.has('P')) DecidePack();
     return true;
   }
 
  private:
+  // The assembler reads the input's source file and writes the scenery file.
+  void DecideCompile() {
+    RunState& run = Run();
+    if (FExist(mdl_ini().ZarcPath + Str(SCASMProgStr))) {
+      const std::string mdm = OutputPath(BglExtStr);
+      if (Accept(optionA_str, {{mdm, Share::kNone}}, {FExt(run.MdlPath, ScaExtStr, true)})) {
+        run.MdmFileOutput = true;
+        run.MdmPath = mdm;
+      }
+    } else {
+      WriteDisabled(optionA_str);
+    }
+  }
+
+  // The packer reads every file the list names.
+  void DecidePack() {
+    RunState& run = Run();
+    if (Cmd().Count == 1) {
+      const std::string bgk = OutputPath(BgkExtStr);
+      if (Accept(optionC_str, {{bgk, Share::kNone}}, Library_list_files(run.MdlPath))) {
+        run.BgkFileOutput = true;
+        run.BgkPath = bgk;
+      }
+    } else {
+      WriteDisabled(optionC_str);
+    }
+  }
+
+  // A scenery file of the section-table form holds no BGL code: every command that
+  // converts code is refused, with one line that says why, and /b extracts its models, each
+  // into its own numbered model file, and their list. The assembler run does not read it.
+  void DecideSectionTable() {
+    RunState& run = Run();
+    const CommandLine& cmd = Cmd();
+    bool told = false;
+    auto refuse = [&](std::string_view text) {
+      if (!told) WriteLn(bgl_section_nocode_str);
+      told = true;
+      WriteDisabled(text);
+    };
+    const std::pair<char, std::string_view> before[] = {
+        {'A', option1_str}, {'B', option2_st2}, {'F', option3_str}, {'C', option4_str},
+        {'X', option5_str}, {'G', optionG_str}, {'T', option6_str}, {'R', option7_str},
+        {'S', option8_str}, {'Z', option9_str}};
+    for (const auto& [letter, text] : before) {
+      if (!cmd.Option.has(letter)) continue;
+      if (letter != 'B') {
+        refuse(text);
+        continue;
+      }
+      const size_t models = BGL_MODEL_count(run.MdlPath, bgl_section_table(), max_Library_count);
+      if (models == 0) {
+        WriteLn(bgl_section_nomodel_str);
+        WriteDisabled(text);
+        continue;
+      }
+      // The models are numbered after a base name that is itself never written.
+      const std::string base = FExt(OutputPath(MdlExtStr), MdlExtStr, true);
+      const std::string bll = FExt(run.MdlPath, BllExtStr, true);
+      std::vector<Target> t = {{bll, Share::kNone}};
+      for (size_t k = 1; k <= models; ++k) t.push_back({FIndex(base, int(k)), Share::kNone});
+      if (Accept(text, t)) {
+        run.BgxFileOutput = true;
+        run.BgxPath = base;
+        run.BllPath = bll;
+      }
+    }
+    if (cmd.Option.has('M')) DecideCompile();
+    if (cmd.Option.has('L')) refuse(optionB_str);
+    if (cmd.Option.has('P')) DecidePack();
+  }
+
   using Target = OutputGuard::Target;
   using Share = OutputGuard::Share;
 
@@ -545,6 +610,7 @@ void Reset_Run() {
   Reset_BGLINI();
   Reset_BGLParam();
   Reset_BGLVers();
+  Reset_BGLTable();
   Reset_BGLJump();
   Reset_BGLAnim();
   Reset_BGLLib();
@@ -642,7 +708,8 @@ bool MainSequence(const std::vector<std::string>& params) {
   GetMem_JUMP_regs(MDT_jump());
   GetMem_JUMP_regs(MDR_jump());
   CollectHeldCopies();
-  if (AnyScanOutput()) Scan();
+  // A section-table file holds no code for the scan to walk.
+  if (AnyScanOutput() && !bgl_section_table().found) Scan();
   if (run.stop_run) return false;
   CommitStep(nullptr);
   return Outputs();

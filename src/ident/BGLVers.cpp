@@ -16,6 +16,7 @@
 #include "bgl/BGLCFS2.h"
 #include "bgl/BGLFS60.h"
 #include "bgl/BGLFS80.h"
+#include "bgl/BGLSect.h"
 
 namespace zarc {
 
@@ -588,6 +589,9 @@ void Get_mdl_version(std::string_view path, mdl_registers& regs) {
 
 void Get_mdl_regs(std::string_view path, mdl_registers& regs) {
   regs = mdl_registers{};
+  // A file of the section-table form holds sections of records, no code range of its own:
+  // its table is read on its own (BGLTable).
+  if (BGL_SECTION_form(path)) return;
   const Input in(path);
   Get_mdl_version(path, regs);
   read_dict(in, regs);
@@ -612,7 +616,7 @@ void Chk_mdl_regs(std::string_view path, mdl_registers& regs) {
 
 void Get_bgx_regs(std::string_view path, mdl_registers& regs) {
   Get_mdl_regs(path, regs);
-  if (bgl_raw_object(path)) return;
+  if (bgl_raw_object(path) || BGL_SECTION_form(path)) return;
   const Input in(path);
   const std::vector<uint8_t> d = Content(in);
   // The first word that counts begins the code; without one the start stays where it was.
