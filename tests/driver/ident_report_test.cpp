@@ -209,6 +209,7 @@ const std::string kR = "/r = add Visual Model reflective texture to (MDR) file";
 const std::string kS = "/s = set Visual Model shining and output to (MDS) file";
 const std::string kZ = "/z = set Visual Model size radius output to (MDZ) file";
 const std::string kBx = "/b = extract to raw Scenery (BGL) files";
+const std::string kBmdl = "/b = extract to Visual Model (MDL) files";
 const std::string kBm = "/b = convert to Scenery (BGL) file";
 
 struct EnableCase {
@@ -352,7 +353,9 @@ TEST(EnableOnCodes, SharedRealFiles) {
       {"scenery/YYZ15L.BGL", "/z", &kZ, false},
       {"foreign/GMAXTEST.MDL", "/t", &kT, false},  // an FSX model reads as a stock FS2002 one
       {"foreign/GMAXTEST.MDL", "/f", &kF, false},
-      {"foreign/KTST_V5.BGL", "/b", &kBx, false},
+      {"foreign/KTST_V5.BGL", "/b", &kBmdl, false},  // no model data among its sections
+      {"foreign/LEADIN_LIB_FS9.BGL", "/b", &kBmdl, true},
+      {"foreign/LEADIN_LIB_FS9.BGL", "/s", &kS, false},
   };
   for (const Case& c : cases) {
     const std::string real = test::RealData(c.file);

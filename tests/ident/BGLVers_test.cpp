@@ -706,8 +706,10 @@ const RealCase kReal[] = {
     // An FSX model is a RIFF file too: it reads as a stock FS2002 model without a DICT, and
     // the start scan gives up at 0x2000, beyond its end (the range is empty).
     {"foreign/GMAXTEST.MDL", false, 6, 0, "", 0x2000, 0x2000, 0x2000, 0x2000},
-    // A Prepar3D airport file: its header words point far beyond the file.
-    {"foreign/KTST_V5.BGL", true, 0, 0, "", 0x1000C, 1888, 0x1000C, 1888},
+    // Files of the section-table form hold no code range (as model files too): their
+    // sections are read on their own.
+    {"foreign/KTST_V5.BGL", true, 0, 0, "", 0, 0, 0, 0},
+    {"foreign/LEADIN_LIB_FS9.BGL", true, 0, 0, "", 0, 0, 0, 0},
 };
 
 void PrintTo(const RealCase& c, std::ostream* os) { *os << c.file; }
