@@ -1,0 +1,87 @@
+// Every command on the scenery files of the section-table form (the shared library, the
+// shared airport and randomly changed copies of both), and on the models /b extracts from the
+// library: each run ends, leaves its input as it was and says for each command what it did or
+// why not.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "driver/RunHelper.h"
+
+namespace zarc::test {
+namespace {
+
+const char* const kCommands[] = {"/a", "/b", "/f", "/c", "/x", "/g", "/t",
+                                 "/r", "/s", "/z", "/l", "/m", "/p"};
+
+// Copies with a few bytes changed, most of them in the header and the tables, some cut short;
+// the first dword stays, so that each is still read as a section-table file.
+std::vector<Bytes> ChangedCopies(const Bytes& original, unsigned seed, size_t n) {
+  std::mt19937 rng(seed);
+  std::vector<Bytes> copies;
+  for (size_t i = 0; i < n; ++i) {
+    Bytes b = original;
+    const size_t span = i % 2 == 0 ? std::min<size_t>(b.size(), 0x140) : b.size();
+    const size_t changes = 1 + rng() % 6;
+    for (size_t k = 0; k < changes; ++k) b.data()[4 + rng() % (span - 4)] = uint8_t(rng());
+    if (i % 5 == 4) b.truncate(4 + rng() % (b.size() - 4));
+    copies.push_back(std::move(b));
+  }
+  return copies;
+}
+
+// Runs every command on the file and checks what each run left.
+void EveryCommand(const ZarcEnv& env, const std::string& name, const Bytes& bytes,
+                  bool must_end_normally) {
+  for (const char* command : kCommands) {
+    SCOPED_TRACE(std::string(command) + " on " + name);
+    env.dir().write(name, bytes);
+    const RunResult r = env.Run({"--no-pause", command, env.path(name)});
+    EXPECT_EQ(ReadFileBytes(env.path(name)), bytes.data()) << r.console;
+    const std::vector<std::string> lines = r.lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string last = lines.back();
+    const bool normal = last == "ZARC normally terminated.";
+    // A model without its conversion template ends at the template's name.
+    const bool no_template = last.ends_with(".MD2 not found.");
+    EXPECT_TRUE(normal || (!must_end_normally && no_template)) << r.console;
+    if (!normal) continue;
+    const std::string prefix = std::string(command) + " = ";
+    bool said = false;
+    for (const std::string& l : lines) said = said || l.starts_with(prefix);
+    EXPECT_TRUE(said) << r.console;
+  }
+}
+
+TEST(SectionFiles, EveryCommandOnBothContainerFilesAndChangedCopies) {
+  unsigned seed = 26;
+  for (const char* file : {"foreign/LEADIN_LIB_FS9.BGL", "foreign/KTST_V5.BGL"}) {
+    const std::string real = RealData(file);
+    if (real.empty()) GTEST_SKIP() << file << " not found";
+    const Bytes original = Bytes().append(ReadFileBytes(real));
+    ZarcEnv env;
+    EveryCommand(env, "LIB.BGL", original, true);
+    for (const Bytes& copy : ChangedCopies(original, seed++, 10)) {
+      ZarcEnv fresh;
+      EveryCommand(fresh, "LIB.BGL", copy, true);
+    }
+  }
+}
+
+TEST(SectionFiles, EveryCommandOnTheExtractedModels) {
+  const std::string real = RealData("foreign/LEADIN_LIB_FS9.BGL");
+  if (real.empty()) GTEST_SKIP() << "the shared library is not there";
+  ZarcEnv env;
+  env.dir().write("LEADIN.BGL", Bytes().append(ReadFileBytes(real)));
+  const RunResult b = env.Run({"--no-pause", "/b", env.path("LEADIN.BGL")});
+  ASSERT_EQ(b.status, 0) << b.console;
+  for (const char* name : {"LEADIN_001.MDL", "LEADIN_002.MDL"}) {
+    const Bytes model = Bytes().append(ReadFileBytes(env.path(name)));
+    ASSERT_EQ(model.size(), 0xA90u) << name;
+    ZarcEnv fresh;
+    EveryCommand(fresh, name, model, false);
+  }
+}
+
+}  // namespace
+}  // namespace zarc::test
