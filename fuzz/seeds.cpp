@@ -11,6 +11,8 @@
 #include "FuzzInput.h"
 #include "builder/Builder.h"
 #include "builder/Large.h"
+#include "builder/Riff.h"
+#include "builder/Sections.h"
 
 namespace zarc::test {
 namespace {
@@ -328,6 +330,28 @@ constexpr std::string_view kExtraListLines =
     "00000001 00000002 00000003 00000004 35 10 65536 0 gone /FUZZ/WORK/GONE.BGL\n"
     "00000001 00000002\n";
 
+// The two files of the section-table form in reach, in small: a library of two MDL9 models in
+// one model-data section, and an airport with the six sections of a Prepar3D airport file.
+Bytes SectionModelLibrary() {
+  Bytes code;
+  bgl_begin(code, 0x900);
+  code.u16(0x2E).u16(0x1234);
+  return ModelLibrary({{"{DE1A5FD1-959B-4869-BF07-ADC7C0107380}", SmallMdl9(), {}, {}},
+                       {"{A89D1CE3-5286-4308-851C-69B98BF37305}", SmallMdl9(code), {}, {}}})
+      .bytes;
+}
+
+Bytes SectionAirport() {
+  SectionHeader h;
+  h.words = {0x00083422, 0x00083422, 0, 0, 0, 0, 0, 0};
+  std::vector<SectionSpec> sections;
+  const std::pair<uint32_t, uint32_t> types[] = {{0x03, 1}, {0xAA, 1}, {0x13, 1},
+                                                 {0x25, 1}, {0x28, 4}, {0x27, 3}};
+  for (const auto& [type, flags] : types)
+    sections.push_back({type, flags, {{0x00083422, 1, Bytes().u16(uint16_t(type)).u16(8).u32(0)}}});
+  return SectionFile(sections, h).bytes;
+}
+
 }  // namespace
 }  // namespace zarc::test
 
@@ -352,6 +376,8 @@ int main(int argc, char** argv) {
       {"markers.bgl", SceneryMarkers()},
       {"library.bgl", SceneryLibrary()},
       {"raw.bgl", RawObject()},
+      {"section_library.bgl", SectionModelLibrary()},
+      {"section_airport.bgl", SectionAirport()},
       {"cfs2.mdl", Cfs2Model(0x3030, false, "C:\\CFS2\\AIRCRAFT\\ZERO.MDL")},
       {"cfs2conv.mdl", Cfs2Model(0x5000, true, "Zarcfabricant")},
       {"cfs2riff.mdl", RiffBehindCfs2()},

@@ -97,11 +97,18 @@ TEST_F(ModelLibraries, SharedLibraryExtractedWholeAndPackedBack) {
                 "[BGL_LIBRARY_LIST]",
                 ModelLine(kGuidA, 0xA90, UpperCase(Path("LEADIN_001.MDL"))),
                 ModelLine(kGuidB, 0xA90, UpperCase(Path("LEADIN_002.MDL")))}));
-  // Each extracted model reads as a RIFF model.
+  // Each extracted model reads as the FS2004 model it is, its code within it.
   for (const char* name : {"LEADIN_001.MDL", "LEADIN_002.MDL"}) {
+    SCOPED_TRACE(name);
     const mdl_registers regs = Identify(Path(name), false);
-    EXPECT_EQ(regs.RIFF_start, 0) << name;
     EXPECT_EQ(Text(Read(name), 8, 4), "MDL9");
+    EXPECT_TRUE(Is_MDL9(regs));
+    EXPECT_EQ(regs.FSVer, fs_FS90);
+    EXPECT_EQ(regs.DSVer, ds_gmax);
+    EXPECT_EQ(regs.RIFF_start, 0);
+    EXPECT_GT(regs.BGL_start, regs.BGLS_start);
+    EXPECT_GT(regs.BGL_end, regs.BGL_start);
+    EXPECT_LE(regs.BGL_end, 0xA90);
   }
   ExpectRoundTrip("LEADIN.BGL", lib);
   EXPECT_EQ(Read("LEADIN.BGL").data(), lib.data());

@@ -341,8 +341,10 @@ TEST(GlbSamples, ExamplesMatchTheirFilesAndRealFilesPassTheValidator) {
         const RunResult r = env.Run({"/g", env.path(name)});
         const std::string glb = env.path(name.substr(0, name.size() - 4) + ".GLB");
         EXPECT_EQ(r.lines().back(), "ZARC normally terminated.") << r.console;
-        // Scenery files without drawable parts end with status 1 and write nothing.
-        EXPECT_EQ(r.status == 0, fs::exists(glb)) << r.console;
+        // Scenery files without drawable parts end with status 1 and write nothing; files of
+        // the section-table form hold no code, and the command is refused.
+        const bool refused = r.has_line(Disabled("/g = convert to GL Transmission Format (GLB) file"));
+        EXPECT_EQ(r.status == 0 && !refused, fs::exists(glb)) << r.console;
         if (fs::exists(glb)) written.push_back(glb);
       }
     }
