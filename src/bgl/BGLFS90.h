@@ -47,9 +47,20 @@ struct BGL_0xC2 {
 };
 ZARC_LAYOUT(BGL_0xC2, opcode, reserved1, data1, reserved2, data2, reserved3, data3, reserved4);
 
+// 0xC4, in the code of MDL9 models: what follows is placed by the matrix of the model's TRAN
+// section at matrix_index (matrices of 64 bytes, from 0).
+struct BGL_SET_TRAN_MATRIX {
+  u16 opcode = 0;
+  u16 matrix_index = 0;
+};
+ZARC_LAYOUT(BGL_SET_TRAN_MATRIX, opcode, matrix_index);
+
 inline void Get_BGL_0xB1(std::string_view path, BGL_0xB1& rec, int32_t pos) { GetRecord(path, rec, pos); }
 inline void Get_BGL_0xC0(std::string_view path, BGL_0xC0& rec, int32_t pos) { GetRecord(path, rec, pos); }
 inline void Get_BGL_0xC1(std::string_view path, BGL_0xC1& rec, int32_t pos) { GetRecord(path, rec, pos); }
 inline void Get_BGL_0xC2(std::string_view path, BGL_0xC2& rec, int32_t pos) { GetRecord(path, rec, pos); }
+inline void Get_BGL_SET_TRAN_MATRIX(std::string_view path, BGL_SET_TRAN_MATRIX& rec, int32_t pos) {
+  GetRecord(path, rec, pos);
+}
 
 }  // namespace zarc

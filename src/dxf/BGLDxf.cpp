@@ -203,13 +203,30 @@ void PartWriter::Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, con
   const uint32_t start = list.vertex_start;
   // Fans: three triangles in a row around the same first index mark each other with it.
   // A mark of 0 means none, so a fan around index 0 is written as faces.
+  // A triangle of one corner three times has no face: it marks a point (as the lights of
+  // a row are drawn), written as one, once for each place of the list.
+  auto collapsed = [](const index& a) { return a.p1 == a.p2 && a.p2 == a.p3; };
   std::vector<u16> mark(count, 0);
   for (size_t k = 1; k + 1 < count; ++k) {
-    if (t[k - 1].p1 == t[k].p1 && t[k].p1 == t[k + 1].p1)
+    if (t[k - 1].p1 == t[k].p1 && t[k].p1 == t[k + 1].p1 && !collapsed(t[k - 1]) &&
+        !collapsed(t[k]) && !collapsed(t[k + 1]))
       mark[k - 1] = mark[k] = mark[k + 1] = t[k].p1;
   }
+  std::vector<point_rec> points;
   size_t k = 0;
   while (k < count) {
+    if (collapsed(t[k])) {
+      std::array<u16, 1> c = {t[k].p1};
+      if (Repair(vertices, start, c)) {
+        const point_rec p = Rotated(*Geom_Vertex(vertices, start, c[0]));
+        const bool again = std::any_of(points.begin(), points.end(), [&](const point_rec& q) {
+          return q.x == p.x && q.y == p.y && q.z == p.z;
+        });
+        if (!again) points.push_back(p);
+      }
+      ++k;
+      continue;
+    }
     if (mark[k] != 0) {
       size_t n = 1;
       while (k + n < count && mark[k + n] == mark[k]) ++n;
@@ -256,6 +273,7 @@ void PartWriter::Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, con
     }
     k += 1 + used;
   }
+  Put_DXF_DRAW_P_LIST(points, points.size());
 }
 
 void PartWriter::Put_DXF_DRAW_LINE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list) {

@@ -1,4 +1,5 @@
 #include "scan/BGLLog.h"
+
 #include "scan/BGLScan.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "bgl/BGLClass.h"
 #include "bgl/BGLStr.h"
 #include "ident/BGLVers.h"
+#include "sca/BGLSca.h"
 
 namespace zarc {
 
@@ -168,6 +170,13 @@ void Put_Part_Line(TextFile& file, uint16_t object, uint16_t part, bool source) 
 
 void Put_Invalid_Opcode(std::string_view hex, int32_t pos) { Problem(kInvalidText, hex, pos); }
 void Put_Unknown_Opcode(std::string_view hex, int32_t pos) { Problem(kUnknownText, hex, pos); }
+
+void Put_Walk_Stopped(int32_t pos) {
+  std::string line = "length of the record at 0x" + Hex(pos) + " not known: the walk stops there";
+  TheConsole().Write(line + "\n");
+  LogF().WriteLn(line);
+  if (ScaF().IsOpen()) ScaF().WriteLn(";" + line);
+}
 
 BGL_counter Summary_Counter(size_t row) {
   return row < kSummaryCounters.size() ? kSummaryCounters[row] : nullptr;

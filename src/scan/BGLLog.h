@@ -29,6 +29,8 @@ void Put_Part_Line(TextFile& file, uint16_t object, uint16_t part, bool source);
 // "/ vertic" or "/ V" for a facet whose vertices fail).
 void Put_Invalid_Opcode(std::string_view hex, int32_t pos);
 void Put_Unknown_Opcode(std::string_view hex, int32_t pos);
+// A record whose length nothing gives: the walk cannot go on behind it (console, log, source).
+void Put_Walk_Stopped(int32_t pos);
 // The count summary: form 0 into the log, form 1 (keywords and opcodes) into the source.
 void Put_Count_Summary(TextFile& file, int form, const BGL_count_regs& counts);
 

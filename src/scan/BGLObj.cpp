@@ -251,8 +251,43 @@ void Walk_Step(Scan& s) {
       }
     }
   }
-  if (!opcode_valid(s.opcode, s.valid_set) && s.pos < regs.BGL_end) Not_An_Opcode(s);
+  if (!opcode_valid(s.opcode, s.valid_set) && s.pos < s.end) Not_An_Opcode(s);
   s.prev_opcode = s.opcode;
+}
+
+// Every record from s.pos to s.end.
+void Walk_Range(Scan& s) {
+  BOF_regs& bof = *s.bof;
+  do {
+    const int32_t at = s.pos;
+    Walk_Step(s);
+    if (s.pos > at && (bof.record_starts.empty() || bof.record_starts.back() < at))
+      bof.record_starts.push_back(at);
+  } while (!s.stop && s.pos < s.end && int64_t(s.pos) + 2 <= s.file_size);
+}
+
+// An MDL9 model keeps its material and vertex lists in sections of their own, as code (the
+// list record and a BGL_RETURN) that its draw records index: the model is one object, and
+// these sections are walked first, each announced by its section line, so that the lists are
+// in force when the BGL code draws from them.
+void Walk_MDL9_Lists(Scan& s) {
+  const mdl_registers& regs = mdl_regs();
+  Open_Object(s);
+  if (s.first_scan) Put_Model_Line(s.object_index);
+  const int32_t code = s.pos;
+  for (std::string_view tag : {std::string_view("MATE"), std::string_view("VERT")}) {
+    const RIFF_section* r = regs.sections.find(tag);
+    if (r == nullptr || r->length < 2) continue;
+    const std::string line = std::string(tag) + "_SECTION" + std::string(bgl_found_at_str) + Hex(r->start);
+    LogF().WriteLn(line);
+    if (s.source) ScaF().WriteLn(";" + line);
+    s.pos = r->data();
+    s.end = r->end();
+    Walk_Range(s);
+    s.stop = false;
+  }
+  s.pos = code;
+  s.end = regs.BGL_end;
 }
 
 void Start_Walk(Scan& s, BOF_regs& bof) {
@@ -299,6 +334,7 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   if (regs.FSVer == fs_FS90 || (regs.DSVer != ds_FSDS2 && regs.DSVer != ds_gmax)) {
     s.jump_end = BGL_JUMP_End(s.path, s.pos);
   }
+  s.end = regs.BGL_end;
   Classify(s);
 }
 
@@ -382,12 +418,8 @@ void Get_BOF_regs(std::string_view path, BOF_regs& bof) {
   // A start outside the file has nothing to walk; every step moves pos forward, so the walk
   // ends after at most as many steps as the file has bytes.
   if (s.walk && s.pos >= 0) {
-    do {
-      const int32_t at = s.pos;
-      Walk_Step(s);
-      if (s.pos > at && (bof.record_starts.empty() || bof.record_starts.back() < at))
-        bof.record_starts.push_back(at);
-    } while (!s.stop && s.pos < mdl_regs().BGL_end && int64_t(s.pos) + 2 <= s.file_size);
+    if (Is_MDL9(mdl_regs())) Walk_MDL9_Lists(s);
+    Walk_Range(s);
   }
   End_Walk(s, bof);
 }
@@ -429,6 +461,16 @@ void Unknown_Opcode(Scan& s, int32_t at) {
 void Not_An_Opcode(Scan& s) {
   const mdl_registers& regs = mdl_regs();
   const int32_t start = s.pos;
+  // MDL9 code holds no tables between its records: a word the catalogue lacks is a record of
+  // unknown length, and the walk of its section ends there rather than guess where the next
+  // record begins.
+  if (Is_MDL9(regs)) {
+    Put_Unknown_Opcode(Hex(s.opcode), start);
+    Count(BGL_count().UNKNOWN_count);
+    Put_Walk_Stopped(start);
+    s.stop = true;
+    return;
+  }
   if (regs.FSVer < fs_CBFS) {
     Unknown_Opcode(s, start);
     return;

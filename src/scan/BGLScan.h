@@ -28,6 +28,7 @@ struct BOF_scan_state {
   int32_t file_size = 0;
   int32_t pos = 0;     // where the walk stands; each handler advances it past its record
   int32_t record = 0;  // the position of the record being handled
+  int32_t end = 0;     // the end of the code range walked: the BGL code, or an MDL9 list section
   uint16_t opcode = 0, prev_opcode = 0;
   uint16_t bgl_class = 0;
   opcode_set valid_set;

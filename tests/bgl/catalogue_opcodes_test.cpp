@@ -24,7 +24,7 @@ TEST(OpcodeSet, MembersAreBitsOfTheirByteLeastSignificantFirst) {
   EXPECT_EQ(opcodes_FS60.size(), 61u);
   EXPECT_EQ(opcodes_FS70.size(), 22u);
   EXPECT_EQ(opcodes_FS80.size(), 10u);
-  EXPECT_EQ(opcodes_FS90.size(), 5u);
+  EXPECT_EQ(opcodes_FS90.size(), 6u);  // with 0xC4 of the MDL9 code
   // The four generations never share an opcode.
   for (unsigned op = 0; op < 256; ++op) {
     int owners = opcodes_FS60.contains(uint8_t(op)) + opcodes_FS70.contains(uint8_t(op)) +
@@ -55,9 +55,9 @@ TEST(OpcodeSet, EachClassAddsItsGeneration) {
     EXPECT_EQ(opcode_valid(0x01, set), c.fs70) << c.cls;
     EXPECT_EQ(opcode_valid(0xB3, set), c.fs70) << c.cls;
     for (uint16_t op = 0xB4; op <= 0xBD; ++op) EXPECT_EQ(opcode_valid(op, set), c.fs80) << c.cls;
-    for (uint16_t op : {0xB1, 0xBF, 0xC0, 0xC1, 0xC2})
+    for (uint16_t op : {0xB1, 0xBF, 0xC0, 0xC1, 0xC2, 0xC4})
       EXPECT_EQ(opcode_valid(op, set), c.fs90) << c.cls;
-    EXPECT_EQ(set.size(), 61u + 22u * c.fs70 + 10u * c.fs80 + 5u * c.fs90);
+    EXPECT_EQ(set.size(), 61u + 22u * c.fs70 + 10u * c.fs80 + 6u * c.fs90);
   }
 }
 
@@ -92,12 +92,13 @@ TEST(OpcodeStr, PrefixedHexInParentheses) {
   EXPECT_EQ(opcode_str(0x05, -1), "");
 }
 
-TEST(NameTable, HundredRowsInSummaryOrder) {
-  ASSERT_EQ(bgl_str_table.size(), 100u);
+TEST(NameTable, EveryRowInSummaryOrder) {
+  ASSERT_EQ(bgl_str_table.size(), 101u);
   EXPECT_EQ(bgl_str_table[0].str, &bgl_FH_str);
   EXPECT_EQ(bgl_str_table[4].str, &bgl_FLH_str);
   EXPECT_EQ(bgl_str_table[5].str, &bgl_0x00_str);
   EXPECT_EQ(bgl_str_table[99].str, &bgl_0xC2_str);
+  EXPECT_EQ(bgl_str_table[100].str, &bgl_0xC4_str);
   EXPECT_EQ(bgl_str_row_index(bgl_0x55_str), 49);
   EXPECT_EQ(bgl_str_row_index(bgl_0000_str), 71);
   EXPECT_EQ(bgl_str_row_index(bgl_0001_str), 78);
@@ -147,7 +148,7 @@ TEST(Catalogue, EveryOpcodeOnceWithItsSetAndRow) {
     }
     EXPECT_GE(e.bytes, 2) << e.name;
   }
-  EXPECT_EQ(seen.size(), 99u);
+  EXPECT_EQ(seen.size(), 100u);
   EXPECT_EQ(Get_opcode_info(0x04), nullptr);
   EXPECT_EQ(Get_opcode_info(0x0100), nullptr);
   // Rows without a keyword and opcodes without a row.

@@ -3,7 +3,10 @@
 // reasonable time, and leaves its input as it was. Their drawings are read and drawn by ezdxf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -136,14 +139,36 @@ TEST_P(StockModel, DrawingsReadAndDrawnByEzdxf) {
     EXPECT_EQ(d.status, 0) << d.output;
     EXPECT_TRUE(d.errors.empty()) << d.output;
     EXPECT_TRUE(d.layers.count("Part000000")) << d.output;
-    // An aircraft is drawn in hundreds of faces; the SDK's small scenery objects in a few
-    // (the box: its 12 triangles).
-    const bool scenery_object = file.find("_FS9.") != std::string::npos;
-    EXPECT_GT(d.entities("3DFACE") + d.entities("POLYLINE") + d.entities("LINE"),
-              scenery_object ? 11 : 100)
-        << d.output;
     EXPECT_NE(d.output.find("PIXELS"), std::string::npos) << d.output;
     EXPECT_TRUE(test::HostFileExists(png));
+    if (file.find("_FS9.") == std::string::npos) {
+      // An aircraft is drawn in hundreds of faces.
+      EXPECT_GT(d.entities("3DFACE") + d.entities("POLYLINE") + d.entities("LINE"), 100)
+          << d.output;
+      return;
+    }
+    // The SDK's scenery objects, against their BBOX (least x, y, z, greatest x, y, z in the
+    // simulator's axes; the drawing's y is the simulator's z, its z the height). The box is
+    // drawn at its BBOX, its 12 triangles as its six sides. The lead-in light is a row of
+    // ten lights, each a part whose triangles all collapse to one point: ten points, inside
+    // its BBOX (which reaches further, to the flash effect it attaches, that has no shape).
+    const std::vector<uint8_t> model = test::ReadFileBytes(test::RealData(file));
+    std::array<float, 6> bbox{};
+    std::memcpy(bbox.data(), model.data() + 0x68, sizeof bbox);
+    const std::array<double, 6> want = {bbox[0], bbox[2], bbox[1], bbox[3], bbox[5], bbox[4]};
+    ASSERT_TRUE(d.has_extent) << d.output;
+    const double size = std::max({want[3] - want[0], want[4] - want[1], want[5] - want[2]});
+    if (file.find("BOX_") != std::string::npos) {
+      EXPECT_EQ(d.entities("3DFACE"), 6) << d.output;
+      for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(d.extent[i], want[i], 0.01 * size) << i;
+    } else {
+      EXPECT_EQ(d.entities("POINT"), 10) << d.output;
+      EXPECT_EQ(d.layers.size() - d.layers.count("0") - d.layers.count("Defpoints"), 10u)
+          << d.output;
+      for (size_t i = 0; i < 3; ++i) EXPECT_GE(d.extent[i], want[i] - 0.01 * size) << i;
+      for (size_t i = 3; i < 6; ++i) EXPECT_LE(d.extent[i], want[i] + 0.01 * size) << i;
+      EXPECT_GT(d.extent[4] - d.extent[1], 0.9 * (want[4] - want[1]));  // along the row
+    }
   }
 }
 

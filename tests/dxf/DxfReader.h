@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -20,6 +21,8 @@ struct DxfReading {
   std::map<std::string, int> layers;  // of the last file read
   std::map<std::pair<std::string, std::string>, int> counts;  // (layer, entity) -> n
   std::vector<std::string> errors;
+  bool has_extent = false;             // the file's entities have corners
+  std::array<double, 6> extent{};      // their least x, y, z, then their greatest
   int entities(const std::string& type) const {
     int n = 0;
     for (const auto& [key, c] : counts)
@@ -57,6 +60,7 @@ inline DxfReading ReadWithEzdxf(const std::vector<std::string>& paths,
     if (kind == "FILE") {
       r.layers.clear();
       r.counts.clear();
+      r.has_extent = false;
     } else if (kind == "LAYER") {
       std::string name;
       int color = 0;
@@ -67,6 +71,9 @@ inline DxfReading ReadWithEzdxf(const std::vector<std::string>& paths,
       int n = 0;
       words >> layer >> type >> n;
       r.counts[{layer, type}] = n;
+    } else if (kind == "EXTENT") {
+      r.has_extent = true;
+      for (double& v : r.extent) words >> v;
     } else if (kind == "ERROR") {
       r.errors.push_back(line);
     }

@@ -7,6 +7,7 @@ For each file it prints
     FILE <path>
     LAYER <name> <colour>            one per layer of the layer table
     COUNT <layer> <entity> <n>       entities of the model space by layer and type
+    EXTENT <x0> <y0> <z0> <x1> <y1> <z1>  the corners of the model space's entities
     ERROR <text>                     each audit error and each fix the audit had to make
 With --png the first file is drawn with ezdxf's drawing add-on and matplotlib into OUT.PNG,
 and "BLANK" is printed when the image holds no drawn pixel. The exit status is 1 when any
@@ -42,6 +43,21 @@ def report(path):
     counts = collections.Counter((e.dxf.layer, e.dxftype()) for e in doc.modelspace())
     for (layer, kind), n in sorted(counts.items()):
         print("COUNT", layer, kind, n)
+    corners = []
+    for e in doc.modelspace():
+        kind = e.dxftype()
+        if kind == "3DFACE":
+            corners += [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]
+        elif kind == "POINT":
+            corners.append(e.dxf.location)
+        elif kind == "LINE":
+            corners += [e.dxf.start, e.dxf.end]
+        elif kind == "POLYLINE":
+            corners += [v.dxf.location for v in e.vertices]
+    if corners:
+        lo = [min(c[i] for c in corners) for i in range(3)]
+        hi = [max(c[i] for c in corners) for i in range(3)]
+        print("EXTENT", *["%.6g" % v for v in lo + hi])
     return doc, ok
 
 
