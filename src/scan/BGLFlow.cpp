@@ -199,6 +199,19 @@ class Walker {
     return {};
   }
 
+  // Matrix `index` of an MDL9 model's TRAN section: four rows of four, v' = v q, the
+  // translation in the last row; none (identity) past the section.
+  FlowPlacement Tran_Matrix(uint16_t index) const {
+    FlowPlacement c;
+    const RIFF_section* tran = mdl_regs().sections.find("TRAN");
+    const int64_t at = tran == nullptr ? 0 : int64_t(tran->data()) + 64 * int64_t(index);
+    if (tran == nullptr || at + 64 > tran->end()) return c;
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) c.m[size_t(col)][size_t(r)] = F32(at + 4 * (4 * r + col));
+    c.t = {F32(at + 48), F32(at + 52), F32(at + 56)};
+    return c;
+  }
+
   // Walks the code that a call enters at entry with the state; once per entry and state.
   void Frame(int32_t entry, uint32_t state, int depth) {
     if (depth > kMaxDepth) return;
@@ -369,6 +382,14 @@ class Walker {
                 c.m[size_t(col)][size_t(r)] = F32(pos + 14 + 4 * (3 * r + col));  // v' = v q
             s.open.push_back(s.p);
             s.p = Compose(s.p, c);
+            st = Intern(std::move(s));
+            break;
+          }
+          case 0xC4: {
+            // MDL9: what follows is placed by the TRAN matrix of this index, from the model's
+            // origin (a matrix the section does not hold places nothing).
+            State s = states_[st];
+            s.p = Compose(Uniform(s.unit), Tran_Matrix(U16(pos + 2)));
             st = Intern(std::move(s));
             break;
           }

@@ -68,18 +68,6 @@ void Read_Link(std::string_view path, const BGL_PART_FPos& p, GeomLink& link) {
   if (p.TMFPos > 0) {
     Get_BGL_TRANSFORM_MATRIX(path, link.matrix, p.TMFPos);
     link.has_matrix = true;
-  } else if (p.TRANFPos > 0) {
-    // An MDL9 part: the TRAN matrix, four rows of four, the translation in the last row.
-    std::array<u8, 64> b{};
-    ReadAt(path, p.TRANFPos, b.data(), int32_t(b.size()));
-    std::array<f32, 16> m{};
-    layout::Decode(b.data(), m);
-    for (size_t r = 0; r < 3; ++r)
-      for (size_t c = 0; c < 3; ++c) link.matrix.q[r][c] = m[4 * r + c];
-    link.matrix.tx = m[12];
-    link.matrix.ty = m[13];
-    link.matrix.tz = m[14];
-    link.has_matrix = true;
   }
 }
 

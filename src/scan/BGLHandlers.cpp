@@ -564,16 +564,6 @@ void FS9_Record(Scan& s) {
 
 void SrcBF(Scan& s) { Src<BGL_0xBF>(s); }
 
-// 0xC4: the TRAN matrix it names places the parts that follow; an index past the section's
-// matrices places nothing.
-void Set_Tran_Matrix(Scan& s) {
-  BGL_SET_TRAN_MATRIX rec;
-  Get_BGL_SET_TRAN_MATRIX(s.path, rec, s.record);
-  const RIFF_section* tran = mdl_regs().sections.find("TRAN");
-  const int64_t at = tran == nullptr ? 0 : int64_t(tran->data()) + 64 * int64_t(rec.matrix_index);
-  s.part_template.TRANFPos = tran != nullptr && at + 64 <= tran->end() ? int32_t(at) : 0;
-}
-
 // 0xBF: its data runs up to the next word 0xB5, where the walk goes on with the vertex list.
 // Without such a word the record has no end and counts as an unknown opcode.
 void Handle_0xBF(Scan& s) {
@@ -726,7 +716,7 @@ Tables Build_Tables() {
   t[0xC0] = {.after = FS9_Record};
   t[0xC1] = {.after = FS9_Record};
   t[0xC2] = {.after = FS9_Record};
-  t[0xC4] = {.effect = Set_Tran_Matrix};
+  t[0xC4] = {};  // the drawings take its matrix from the flow of the code
   // Every opcode of the list counts in its own counter, and writes the statement its line
   // gives unless a step of its own writes it.
 #define NONE kNoSource

@@ -39,7 +39,6 @@ struct BGL_PART_FPos {
   int32_t DLLFPos = 0;  // the part's BGL_DRAW_LINE_LIST
   int32_t DPLFPos = 0;  // the part's BGL_DRAW_POINT_LIST
   int32_t TEFPos = 0;   // last BGL_TRANSFORM_END
-  int32_t TRANFPos = 0;  // MDL9: the TRAN matrix (64 bytes) the last BGL_SET_TRAN_MATRIX names
   uint16_t CALL32Child_count = 0;
   FPos_list CALL32Child;  // targets of the BGL_CALL32 records met in this part
   FPos_list xRLFPos;      // vertex lists of a classic part

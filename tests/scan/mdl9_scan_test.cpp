@@ -85,12 +85,7 @@ TEST_F(Mdl9Scan, SectionsAndCodeWalkedToTheirEnds) {
     EXPECT_EQ(BOF().BOF[0].part_count, c.parts);
     EXPECT_EQ(BOF().BOF[0].VLFPos, c.vert);
     EXPECT_EQ(BOF().BOF[0].MLFPos, c.mate);
-    // Every part is placed by the one TRAN matrix, the 64 bytes behind the TRAN head.
-    for (const BGL_PART_FPos& p : BOF().BOF[0].PART) {
-      EXPECT_GT(p.DTLFPos, 0);
-      ASSERT_GT(p.TRANFPos, 0);
-      EXPECT_EQ(std::string(file.begin() + p.TRANFPos - 8, file.begin() + p.TRANFPos - 4), "TRAN");
-    }
+    for (const BGL_PART_FPos& p : BOF().BOF[0].PART) EXPECT_GT(p.DTLFPos, 0);
 
     // The source has the lists and the record that names the matrix.
     const std::string sca = ReadFileText(zarc::Run().ScaPath);
