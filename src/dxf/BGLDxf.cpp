@@ -156,8 +156,6 @@ class PartWriter {
   bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>& c) {
     return Geom_Repair(vertices, start, c, repaired_);
   }
-  bool Fan(const BGL_VERTEX_LIST& vertices, uint32_t start, const std::vector<index>& t,
-           size_t k, size_t n);
 
   std::string& out_;
   const GeomPart& part_;
@@ -170,48 +168,16 @@ class PartWriter {
   bool repaired_ = false;
 };
 
-// Writes triangles k .. k + n - 1 (0-based) as one closed polyline around their first index;
-// false (nothing written) when one of its vertices lies outside the list.
-bool PartWriter::Fan(const BGL_VERTEX_LIST& vertices, uint32_t start,
-                     const std::vector<index>& t, size_t k, size_t n) {
-  std::vector<u16> fan;
-  fan.reserve(n + 2);
-  fan.push_back(t[k].p1);
-  for (size_t i = k; i < k + n; ++i) fan.push_back(t[i].p2);
-  fan.push_back(t[k + n - 1].p3);
-  for (u16 i : fan)
-    if (Geom_Vertex(vertices, start, i) == nullptr) return false;
-  Entity("POLYLINE");
-  out_ += " 66\n";
-  Int_Line(out_, 1);
-  for (int c = 1; c <= 3; ++c) Real_Line(char('0' + c), 0, 0);
-  out_ += " 70\n";
-  Int_Line(out_, 9);
-  for (u16 i : fan) {
-    Entity("VERTEX");
-    Corner(0, Rotated(*Geom_Vertex(vertices, start, i)));
-    out_ += " 70\n";
-    Int_Line(out_, 32);
-  }
-  out_ += "  0\nSEQEND\n";
-  return true;
-}
-
 void PartWriter::Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list) {
   const std::vector<index>& t = list.indexes;
   const size_t count = std::min<size_t>(list.index_count / 3u, t.size());
   const uint32_t start = list.vertex_start;
-  // Fans: three triangles in a row around the same first index mark each other with it.
-  // A mark of 0 means none, so a fan around index 0 is written as faces.
+  // Every triangle is a face, two neighbours that share an edge the other way round one
+  // quad: a fan is drawn as faces too (as an outline it would lose its surface, and the fans
+  // of two polygons that begin at the same corner would run into each other).
   // A triangle of one corner three times has no face: it marks a point (as the lights of
   // a row are drawn), written as one, once for each place of the list.
   auto collapsed = [](const index& a) { return a.p1 == a.p2 && a.p2 == a.p3; };
-  std::vector<u16> mark(count, 0);
-  for (size_t k = 1; k + 1 < count; ++k) {
-    if (t[k - 1].p1 == t[k].p1 && t[k].p1 == t[k + 1].p1 && !collapsed(t[k - 1]) &&
-        !collapsed(t[k]) && !collapsed(t[k + 1]))
-      mark[k - 1] = mark[k] = mark[k + 1] = t[k].p1;
-  }
   std::vector<point_rec> points;
   size_t k = 0;
   while (k < count) {
@@ -226,16 +192,6 @@ void PartWriter::Put_DXF_DRAW_TRIANGLE_LIST(const BGL_VERTEX_LIST& vertices, con
       }
       ++k;
       continue;
-    }
-    if (mark[k] != 0) {
-      size_t n = 1;
-      while (k + n < count && mark[k + n] == mark[k]) ++n;
-      if (Fan(vertices, start, t, k, n)) {
-        k += n;
-        continue;
-      }
-      // A fan that reaches outside the list is written face by face, each face repaired.
-      std::fill(mark.begin() + std::ptrdiff_t(k), mark.begin() + std::ptrdiff_t(k + n), u16(0));
     }
     const index& a = t[k];
     std::array<u16, 4> c = {a.p1, a.p2, a.p3, a.p3};

@@ -1,6 +1,6 @@
 // The DXF drawing of a scanned model: an ASCII drawing interchange file with one layer per
 // part, coloured with the part's AutoCAD colour index, and one entity per face, line or point
-// (3DFACE, closed POLYLINE fans, LINE, POINT), every part placed by its animation records.
+// (3DFACE, LINE, POINT), every part placed where the flow of the program draws it.
 // On request the drawing is split into numbered files of a limited number of parts each.
 #pragma once
 #include <cstdint>

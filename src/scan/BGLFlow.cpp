@@ -187,12 +187,14 @@ class Walker {
     work.push_back({target, passes ? aside : state});
   }
 
-  // The row of the table at pos as a transform, taken at rest (its first row).
+  // The row of the table at pos as a transform, taken at rest: its last key frame (for the
+  // gear, which decides how the aircraft stands, the frame of the gear down and locked).
   FlowPlacement Table_Row(int32_t pos) const {
     if (pos <= 0) return {};
     const uint16_t word = U16(pos);
-    const int64_t row = int64_t(pos) + int64_t(Anim_Table_Header_Length);
     const uint16_t rows = U16(int64_t(pos) + int64_t(Anim_Table_Header_Length) - 2);
+    const int64_t row = int64_t(pos) + int64_t(Anim_Table_Header_Length) +
+                        int64_t(rows > 0 ? rows - 1 : 0) * (word == 1 ? 16 : 20);
     if (rows == 0) return {};
     if (word == 1) return Translate(F32(row + 4), F32(row + 8), F32(row + 12));
     if (word == 3) return Turn_Quaternion(F32(row + 4), F32(row + 8), F32(row + 12), F32(row + 16));
@@ -401,6 +403,9 @@ class Walker {
             st = Intern(std::move(s));
             break;
           }
+          case 0x1A: case 0x29:
+            pools_.insert(pos);
+            break;
           case 0x06: case 0x07: case 0x0F: case 0x10: case 0x20: case 0x2A: case 0x37:
           case 0x3E: case 0x7A: case 0xB2: case 0xB9: case 0xBA: case 0xBB:
             Reach(pos, st);
@@ -422,6 +427,14 @@ class Walker {
   std::vector<State> states_;
   std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
   std::unordered_set<uint64_t> entered_;
+  std::unordered_set<int32_t> pools_;
+
+ public:
+  std::vector<int32_t> Pools() const {
+    std::vector<int32_t> v(pools_.begin(), pools_.end());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
 };
 
 }  // namespace
@@ -475,7 +488,9 @@ ModelFlow Walk_Model_Flow(std::string_view path, const BOF_regs& bof) {
   // A scenery file holds objects that its headers place: they are drawn in file order.
   if (Run().BglFileExtend || bof.record_starts.empty()) return flow;
   flow.walked = true;
-  Walker(path, bof, flow).Run(regs.BGL_start);
+  Walker walker(path, bof, flow);
+  walker.Run(regs.BGL_start);
+  flow.pools = walker.Pools();
   return flow;
 }
 

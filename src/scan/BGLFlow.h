@@ -59,6 +59,7 @@ struct ModelFlow {
   // The drawing records reached (facets, lines, points, lights, draw lists), each with its
   // distinct ways, the default first where it reaches them.
   std::unordered_map<int32_t, std::vector<FlowReach>> reached;
+  std::vector<int32_t> pools;  // the vertex pools (0x1A, 0x29) reached, in file order
   uint64_t steps = 0;     // records walked
   bool cut = false;       // the walk stopped at its step limit
   size_t off_record = 0;  // flow targets that fall inside a record of the file-order walk

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/BGLCode.h"
 #include "scan/BGLFlow.h"
@@ -308,6 +311,72 @@ BGL_PART_FPos Instance_Part(const BGL_PART_FPos& p, const Instance& in) {
   return q;
 }
 
+// The records the flow draws that the file-order walk gave to no part (a facet after a vertex
+// pool that it took for the end of an object), and the pools they are drawn with: each goes
+// to the part before it in the file, the first part when none is.
+class Strays {
+ public:
+  Strays(std::string_view path, const BOF_regs& bof, const ModelFlow& flow) {
+    std::unordered_set<int32_t> known;
+    std::map<int32_t, std::pair<uint16_t, uint16_t>> first;  // a part's first record: the part
+    for (uint16_t b = 1; b <= Object_Count(bof); ++b) {
+      for (uint16_t k = 1; k <= BOF_Part_Count(bof, b); ++k) {
+        const BGL_PART_FPos& p = bof.BOF[b - 1].PART[k - 1];
+        int32_t least = INT32_MAX;
+        for (const FPos_list* list : {&p.xRLFPos, &p.xFAxFPos})
+          for (int32_t pos : *list) {
+            if (pos <= 0) break;
+            known.insert(pos);
+            least = std::min(least, pos);
+          }
+        for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
+          if (pos > 0) known.insert(pos), least = std::min(least, pos);
+        if (least != INT32_MAX) first.try_emplace(least, std::make_pair(b, k));
+      }
+    }
+    if (first.empty()) return;
+    const auto owner = [&](int32_t pos) {
+      auto it = first.upper_bound(pos);
+      if (it != first.begin()) --it;
+      return it->second;
+    };
+    for (const auto& [pos, ways] : flow.reached) {
+      (void)ways;
+      const u16 op = Get_VAR16(path, pos);
+      if (known.count(pos) || op == 0xB9 || op == 0xBA || op == 0xBB) continue;
+      records_[owner(pos)].push_back(pos);
+    }
+    for (int32_t pos : flow.pools)
+      if (!known.count(pos)) pools_[owner(pos)].push_back(pos);
+    for (auto* m : {&records_, &pools_})
+      for (auto& [key, list] : *m) std::sort(list.begin(), list.end());
+  }
+  // The part with the strays it takes, its lists in file order.
+  BGL_PART_FPos With(const BGL_PART_FPos& p, uint16_t object, uint16_t part) const {
+    const auto key = std::make_pair(object, part);
+    auto r = records_.find(key);
+    auto v = pools_.find(key);
+    if (r == records_.end() && v == pools_.end()) return p;
+    BGL_PART_FPos q = p;
+    const auto merge = [](FPos_list& list, const std::vector<int32_t>& more) {
+      FPos_list all;
+      for (int32_t pos : list) {
+        if (pos <= 0) break;
+        all.push_back(pos);
+      }
+      all.insert(all.end(), more.begin(), more.end());
+      std::sort(all.begin(), all.end());
+      list = std::move(all);
+    };
+    if (r != records_.end()) merge(q.xFAxFPos, r->second);
+    if (v != pools_.end()) merge(q.xRLFPos, v->second);
+    return q;
+  }
+
+ private:
+  std::map<std::pair<uint16_t, uint16_t>, std::vector<int32_t>> records_, pools_;
+};
+
 // Metres a model unit under a placement: the cube root of its determinant (1 when it has
 // none).
 double Unit_Of(const FlowPlacement& f) {
@@ -376,6 +445,8 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
   uint32_t number = 0;
   GeomPart g;  // one part at a time; its lists keep their room from part to part
   std::vector<std::vector<Instance>> instances;
+  std::vector<BGL_PART_FPos> with;  // the parts of the object with their strays
+  const Strays strays = by_flow ? Strays(path, bof, flow) : Strays(path, BOF_regs{}, flow);
   for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
     const BGL_MODEL_FPos& m = bof.BOF[b - 1];
     SetModelIndex(uint16_t(b - 1));
@@ -387,11 +458,13 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
     // with; a part drawn with another unit gets the difference in its turn.
     double object_unit = 1;
     instances.assign(by_flow ? parts : 0, {});
+    with.clear();
     bool unit_known = false;
     for (uint16_t k = 1; k <= instances.size(); ++k) {
-      instances[k - 1] = Part_Instances(path, flow, m.PART[k - 1]);
+      with.push_back(strays.With(m.PART[k - 1], b, k));
+      instances[k - 1] = Part_Instances(path, flow, with.back());
       for (const Instance& in : instances[k - 1]) {
-        const BGL_PART_FPos q = Instance_Part(m.PART[k - 1], in);
+        const BGL_PART_FPos q = Instance_Part(with.back(), in);
         if (unit_known || q.DTLFPos + q.DLLFPos + q.DPLFPos == 0) continue;
         object_unit = Unit_Of(flow.placements[in.placement]);
         unit_known = true;
@@ -425,10 +498,11 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
         sink.Part(o, g);
       } else {
         const std::vector<Instance>& list = instances[k - 1];
+        const BGL_PART_FPos& part = with[k - 1];
         for (size_t i = 0; i < list.size(); ++i) {
           const Instance& in = list[i];
           const FlowPlacement& f = flow.placements[in.placement];
-          const BGL_PART_FPos q = Instance_Part(p, in);
+          const BGL_PART_FPos q = Instance_Part(part, in);
           const bool listed = q.DTLFPos + q.DLLFPos + q.DPLFPos != 0;
           const double unit = Unit_Of(f);
           Clear_Part(g);

@@ -182,8 +182,8 @@ void Get_BGL_FACET_DRAW_TRIANGLE_LIST(std::string_view path, BGL_DRAW_TRIANGLE_L
                                       int32_t pos, std::vector<facet_rec>* facets) {
   BGL_FACET rec;
   Get_BGL_FACET(path, rec, pos);
-  // A plain polygon seen edge on (no plane reference) with more than four corners is not drawn.
-  if (rec.dot_ref == 0 && rec.count > 4) return;
+  // A plane reference of 0 is a plane through the origin (a tail fin in the plane x = 0):
+  // the polygon is drawn like any other.
   std::vector<u16> v(rec.vertices.begin(), rec.vertices.end());
   if (rec.dot_ref < 0) std::reverse(v.begin(), v.end());
   Add_Polygon(list, v, facets, Facet_Plane(rec), nullptr);

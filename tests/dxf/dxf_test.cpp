@@ -114,23 +114,21 @@ Bytes Triangles(const std::vector<triangle_row>& t, uint16_t vertices = 8) {
 }
 P V(u16 i) { return {float(i), float(10 * i), 0}; }
 
-TEST_F(Dxf, FansBecomeClosedPolylinesExceptAroundIndexZero) {
-  std::vector<triangle_row> fan7 = {{7, 1, 2}, {7, 2, 3}, {7, 3, 4}, {7, 4, 5}, {7, 5, 6}};
-  DxfLines want;
-  want.fan(1, {V(7), V(1), V(2), V(3), V(4), V(5), V(6)});
-  EXPECT_TRUE(SameLines(Entities(Draw(Triangles(fan7))), want.end().lines));
-  DxfReading r = Read();
-  EXPECT_EQ(r.entities("POLYLINE"), 1);
-
-  // Around index 0 the same fan is written face by face; each pair of neighbours shares the
-  // edge (0, i+1) the other way round and makes a quad.
-  std::vector<triangle_row> fan0 = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}};
-  DxfLines faces;
-  faces.face(1, V(0), V(1), V(2), V(3)).face(1, V(0), V(3), V(4), V(5)).face(1, V(0), V(5), V(6), V(6));
-  EXPECT_TRUE(SameLines(Entities(Draw(Triangles(fan0))), faces.end().lines));
-  r = Read();
-  EXPECT_EQ(r.entities("POLYLINE"), 0);
-  EXPECT_EQ(r.entities("3DFACE"), 3);
+// A fan is faces like any other run of triangles: a closed polyline would draw its outline
+// only, and join fans of two polygons that begin at the same corner with a stray edge.
+TEST_F(Dxf, FansAreFacesAroundEveryIndex) {
+  for (u16 hub : {u16(7), u16(0)}) {
+    std::vector<triangle_row> fan;
+    for (u16 i = 1; i <= 5; ++i) fan.push_back({hub, i, u16(i + 1)});
+    // Each pair of neighbours shares the edge (hub, i+1) the other way round: a quad.
+    DxfLines faces;
+    faces.face(1, V(hub), V(1), V(2), V(3)).face(1, V(hub), V(3), V(4), V(5));
+    faces.face(1, V(hub), V(5), V(6), V(6));
+    EXPECT_TRUE(SameLines(Entities(Draw(Triangles(fan))), faces.end().lines)) << hub;
+    const DxfReading r = Read();
+    EXPECT_EQ(r.entities("POLYLINE"), 0);
+    EXPECT_EQ(r.entities("3DFACE"), 3);
+  }
 
   // Two triangles around 7 are never a fan.
   DxfLines two;
@@ -284,7 +282,7 @@ Bytes Placed(bool cycle) {
     bgl_begin(c, 0x800);
     material_list(c, {Opaque(1, 0, 0), Opaque(0, 0, 1)});
     vertex_list(c, kSquare);
-    translation_table(c, {{0, 10, 20, 30}, {100, 99, 99, 99}});
+    translation_table(c, {{0, 99, 99, 99}, {100, 10, 20, 30}});  // at rest: the last key frame
     animate(c, {.ax = 1, .ay = 2, .az = 3});
     transform_matrix(c, 100, 200, 300, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}});
     set_material(c, 0, -1);
@@ -315,8 +313,8 @@ Bytes Placed(bool cycle) {
 }
 
 TEST_F(Dxf, PartsArePlacedByTheirRecordsAndThoseOfTheirCallers) {
-  // Offset: animate (1, 2, 3) + first translation row (10, 20, 30) + matrix (100, 200, 300);
-  // the matrix turns (x, y, z) into (-y, x, z). Written: x, then z, then y.
+  // Offset: animate (1, 2, 3) + the translation row at rest (10, 20, 30) + matrix
+  // (100, 200, 300); the matrix turns (x, y, z) into (-y, x, z). Written: x, then z, then y.
   auto placed = [](const vertex_row& v) {
     return P{111 - v.y, 333 + v.z, 222 + v.x};
   };

@@ -197,7 +197,7 @@ TEST_F(Glb, PlacementIsTheNodeTransformAndPlacesLikeTheDrawing) {
     bgl_begin(c, 0x800);
     material_list(c, {Opaque(1, 0, 0)});
     vertex_list(c, kSquare);
-    translation_table(c, {{0, 10, 20, 30}, {100, 99, 99, 99}});
+    translation_table(c, {{0, 99, 99, 99}, {100, 10, 20, 30}});  // at rest: the last key frame
     animate(c, {.ax = 1, .ay = 2, .az = 3});
     // (x, y, z) becomes (-y, x, z).
     transform_matrix(c, 100, 200, 300, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}});

@@ -63,7 +63,8 @@ class Geometry : public ::testing::Test {
 TEST_F(Geometry, PolygonsBecomeFansInDrawingOrder) {
   Records r;
   facet(r.next(), {0, 0, 0, -1}, {1, 2, 3, 4});                // reversed quad
-  facet(r.next(), {0, 0, 0, 0}, {1, 2, 3, 4, 5, 6});           // plain, edge on: nothing
+  // A plane through the origin (the tail fin in the plane x = 0) is a plane like any other.
+  facet(r.next(), {0, 0, 0, 0}, {1, 2, 3, 4, 5, 6});           // plain: 4 triangles
   facet_tmap(r.next(), {0, 0, 0, 0}, {{1, 10, 20}, {2, 11, 21}, {3, 12, 22}, {4, 13, 23},
                                       {5, 14, 24}, {6, 15, 25}});  // textured: 4 triangles
   std::vector<int16_t> big(259);
@@ -77,22 +78,25 @@ TEST_F(Geometry, PolygonsBecomeFansInDrawingOrder) {
   Get_BGL_xFACET_x_DRAW_TRIANGLE_LIST(path, list, bof, 1, 1, &facets);
   EXPECT_EQ(list.opcode, 0xB9);
   EXPECT_EQ(list.vertex_start, 0);
-  ASSERT_EQ(list.indexes.size(), 2u + 4u + 257u);
+  ASSERT_EQ(list.indexes.size(), 2u + 4u + 4u + 257u);
   EXPECT_EQ(list.index_count, 3 * list.indexes.size());
   std::vector<Tri> t = Triangles(list);
   EXPECT_EQ(t[0], (Tri{4, 3, 2}));
   EXPECT_EQ(t[1], (Tri{4, 2, 1}));
   EXPECT_EQ(t[2], (Tri{1, 2, 3}));
   EXPECT_EQ(t[5], (Tri{1, 5, 6}));
-  EXPECT_EQ(t[6], (Tri{0, 1, 2}));
+  EXPECT_EQ(t[6], (Tri{1, 2, 3}));
+  EXPECT_EQ(t[9], (Tri{1, 5, 6}));
+  EXPECT_EQ(t[10], (Tri{0, 1, 2}));
   EXPECT_EQ(t.back(), (Tri{0, 257, 258}));
   // The textured corners keep their texture coordinates, triangle by triangle.
   ASSERT_EQ(facets.size(), list.indexes.size());
   EXPECT_FALSE(facets[0].textured);
-  EXPECT_TRUE(facets[5].textured);
-  EXPECT_EQ(facets[5].tu[0], 10);
-  EXPECT_EQ(facets[5].tu[1], 14);
-  EXPECT_EQ(facets[5].tv[2], 25);
+  EXPECT_FALSE(facets[5].textured);
+  EXPECT_TRUE(facets[9].textured);
+  EXPECT_EQ(facets[9].tu[0], 10);
+  EXPECT_EQ(facets[9].tu[1], 14);
+  EXPECT_EQ(facets[9].tv[2], 25);
 }
 
 TEST_F(Geometry, MoveAndDrawRecordsBecomeLines) {
