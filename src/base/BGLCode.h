@@ -26,11 +26,12 @@ struct RunState {
   // Paths, as long as the host takes.
   std::string IniPath, TxtPath, MdhPath, MdlPath, TmpPath, BglPath, MddPath;
   std::string Md8Path, Md2Path, MdtPath, MdrPath, MdsPath, MdzPath, MdmPath, MdkPath;
-  std::string BgxPath, BllPath, BgkPath, LogPath, ScaPath, DxfPath, GlbPath;
+  std::string BgxPath, BllPath, BgkPath, LogPath, ScaPath, DxfPath, GlbPath, PngPath;
 
   // Output flags.
   bool ScaFileOutput = false, BglFileOutput = false, BgxFileOutput = false,
        Md8FileOutput = false, Md2FileOutput = false, DxfFileOutput = false, GlbFileOutput = false,
+       PngFileOutput = false,
        MdtFileOutput = false, MdrFileOutput = false, MdsFileOutput = false,
        MdzFileOutput = false, MdmFileOutput = false, MdkFileOutput = false,
        BgkFileOutput = false;

@@ -32,6 +32,9 @@ inline constexpr std::string_view option5_str =
 // Beyond the classic commands: the model as a binary glTF file.
 inline constexpr std::string_view optionG_str =
     "/g = convert to GL Transmission Format (GLB) file";
+// Beyond the classic commands: a picture of the model in four views.
+inline constexpr std::string_view optionV_str =
+    "/v = draw the model's views to Portable Network Graphics (PNG) file";
 inline constexpr std::string_view option6_str =
     "/t = fix Animation Table and output to (MDT) file";
 inline constexpr std::string_view option7_str =
@@ -103,6 +106,7 @@ inline constexpr std::string_view Md8ExtStr = ".MD8";
 inline constexpr std::string_view Md2ExtStr = ".MD2";
 inline constexpr std::string_view DxfExtStr = ".DXF";
 inline constexpr std::string_view GlbExtStr = ".GLB";
+inline constexpr std::string_view PngExtStr = ".PNG";
 inline constexpr std::string_view MdtExtStr = ".MDT";
 inline constexpr std::string_view MdrExtStr = ".MDR";
 inline constexpr std::string_view MdsExtStr = ".MDS";

@@ -17,6 +17,7 @@
 #include "driver/OutputGuard.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
+#include "dxf/BGLView.h"
 #include "ident/BGLTable.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
@@ -54,7 +55,7 @@ constexpr std::string_view LogExtStr = ".LOG";
 constexpr std::string_view MddExtStr = ".MDD";
 constexpr std::string_view TempFilStr = "Temp";
 
-constexpr std::string_view kCommandLetters = "ABCFGLMPRSTXZ";
+constexpr std::string_view kCommandLetters = "ABCFGLMPRSTVXZ";
 // A drawing is split into at most 12 numbered files.
 constexpr int kMaxDxfSplitFiles = 12;
 
@@ -113,8 +114,9 @@ void WriteHelp() {
   WriteBanner();
   WriteUsage();
   WriteLn();
-  WriteLn("Command beyond the usage text:");
+  WriteLn("Commands beyond the usage text:");
   WriteLn(Space(9) + Str(optionG_str));
+  WriteLn(Space(9) + Str(optionV_str));
   WriteLn();
   for (std::string_view line : kMoreOptions) WriteLn(line);
 }
@@ -178,7 +180,8 @@ void SetOperators(const std::string& op) {
 void ClearOutputFlags() {
   RunState& run = Run();
   for (bool* f : {&run.ScaFileOutput, &run.BglFileOutput, &run.BgxFileOutput, &run.Md8FileOutput,
-                  &run.Md2FileOutput, &run.DxfFileOutput, &run.GlbFileOutput, &run.MdtFileOutput, &run.MdrFileOutput,
+                  &run.Md2FileOutput, &run.DxfFileOutput, &run.GlbFileOutput, &run.PngFileOutput,
+                  &run.MdtFileOutput, &run.MdrFileOutput,
                   &run.MdsFileOutput, &run.MdzFileOutput, &run.MdmFileOutput, &run.MdkFileOutput,
                   &run.BgkFileOutput, &run.Md8FileWrite, &run.MdtFileWrite, &run.MdrFileWrite,
                   &run.MdtFileCheck, &run.MdrFileCheck})
@@ -297,6 +300,13 @@ class Enabler {
       if (Accept(optionG_str, {{glb, Share::kNone}, ScanLog()})) {
         run.GlbFileOutput = true;
         run.GlbPath = glb;
+      }
+    }
+    if (opt.has('V')) {
+      const std::string png = OutputPath(PngExtStr);
+      if (Accept(optionV_str, {{png, Share::kNone}, ScanLog()})) {
+        run.PngFileOutput = true;
+        run.PngPath = png;
       }
     }
     if (opt.has('T')) {
@@ -483,7 +493,8 @@ class Enabler {
 bool AnyScanOutput() {
   const RunState& run = Run();
   return run.ScaFileOutput || run.BgxFileOutput || run.Md8FileOutput || run.Md2FileOutput ||
-         run.DxfFileOutput || run.GlbFileOutput || run.MdtFileOutput || run.MdrFileOutput || run.MdsFileOutput;
+         run.DxfFileOutput || run.GlbFileOutput || run.PngFileOutput || run.MdtFileOutput ||
+         run.MdrFileOutput || run.MdsFileOutput;
 }
 
 // The copies that enabled commands patch, each with the output step that finishes it. A copy
@@ -555,6 +566,8 @@ bool Outputs() {
   if (run.DxfFileOutput) OBJECT_DXF_Output(BOF(), run.part_count, run.spilt_count);
   if (run.stop_run) return false;
   if (run.GlbFileOutput) OBJECT_GLB_Output(BOF());
+  if (run.stop_run) return false;
+  if (run.PngFileOutput) OBJECT_PNG_Output(BOF());
   if (run.stop_run) return false;
   CommitStep(nullptr);
   const Step after_dxf[] = {{&RunState::MdtFileOutput, OBJECT_MDT_Output},
@@ -670,7 +683,8 @@ bool MainSequence(const std::vector<std::string>& params) {
   run.MdlPath = InputPath(Param(params, 1), ext);
   if (InputUnusable(run.MdlPath)) return CheckPath(run.MdlPath);
   if (!FExist(run.MdlPath)) {
-    if (opt.has('A') || opt.has('B') || opt.has('X') || opt.has('G')) {
+    if (opt.has('A') || opt.has('B') || opt.has('X') || opt.has('G') ||
+        opt.has('V')) {
       run.BglPath = FExt(run.MdlPath, BglExtStr, true);
       if (FExist(run.BglPath)) {
         run.MdlPath = run.BglPath;

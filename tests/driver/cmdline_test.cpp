@@ -80,6 +80,7 @@ TEST(DriverStart, HelpAndVersion) {
     EXPECT_EQ(lines[usage.size()], "");
     EXPECT_NE(r.console.find("--no-pause"), std::string::npos);
     EXPECT_TRUE(r.has_line(std::string(9, ' ') + std::string(optionG_str)));
+    EXPECT_TRUE(r.has_line(std::string(9, ' ') + std::string(optionV_str)));
     EXPECT_NE(r.console.find("--version"), std::string::npos);
     EXPECT_NE(r.console.find("~/.config/zarc/"), std::string::npos);
     EXPECT_TRUE(r.pauses.empty());

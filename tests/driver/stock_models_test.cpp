@@ -22,7 +22,7 @@ using test::Bytes;
 using test::RunResult;
 using test::ZarcEnv;
 
-constexpr std::string_view kCommands = "abcfglmprstxz";
+constexpr std::string_view kCommands = "abcfglmprstvxz";
 
 // The CFS2 header templates that /c reads from the program's directory: a user converting
 // FS2002 models has them from the CFS2 tools. Their bytes only lead the converted model.

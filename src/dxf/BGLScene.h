@@ -1,0 +1,40 @@
+// The model's default scene as placed geometry: every triangle, line and point that the glTF
+// file's default scene draws, its corners placed where the file places them and its colour
+// the part's material colour. The picture of /v is drawn from it, so that it shows what /g
+// shows.
+//
+//   struct Counter : SceneSink { void Item(const SceneItem& i) override { ++n; } size_t n = 0; };
+//   Counter c;
+//   Walk_Default_Scene(Run().MdlPath, BOF(), c);
+//
+// Corners are in the simulator's axes (x right, y up, z forward), in metres, each placed by
+// its part's rotation and offset and its object's offset, in double precision. A coordinate
+// the file cannot hold as a number reads as 0, as in the glTF file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "scan/BGLObj.h"
+
+namespace zarc {
+
+struct SceneItem {
+  enum Kind : uint8_t { kPoint = 1, kLine = 2, kTriangle = 3 };
+  Kind kind = kTriangle;     // the number of corners that count
+  std::array<std::array<double, 3>, 3> at{};
+  std::array<float, 4> colour{1, 1, 1, 1};  // red, green, blue, alpha, each 0 to 1
+  uint32_t part = 0;         // the part's running number over the model, from 1
+};
+
+class SceneSink {
+ public:
+  virtual ~SceneSink() = default;
+  virtual void Item(const SceneItem& item) = 0;
+};
+
+// Yields every item of the default scene of the scanned model in the file at path, part by
+// part, in the glTF file's order.
+void Walk_Default_Scene(std::string_view path, const BOF_regs& bof, SceneSink& sink);
+
+}  // namespace zarc

@@ -1,0 +1,479 @@
+#include "dxf/BGLView.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/BGLCode.h"
+#include "base/OS.h"
+#include "dxf/BGLScene.h"
+#include "ident/BGLVers.h"
+
+namespace zarc {
+namespace {
+
+using Vec = std::array<double, 3>;
+
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec Scaled(const Vec& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+Vec Unit(const Vec& a) {
+  const double n = std::sqrt(Dot(a, a));
+  return n > 0 && std::isfinite(n) ? Scaled(a, 1 / n) : Vec{0, 0, 0};
+}
+
+// ---- Colours ------------------------------------------------------------------------------------
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+constexpr Rgb kBackground = {233, 237, 242};
+constexpr Rgb kPaneTitle = {96, 104, 116};
+constexpr Rgb kRule = {190, 196, 204};
+constexpr Rgb kCaptionBand = {250, 250, 250};
+constexpr Rgb kCaptionText = {24, 28, 34};
+constexpr Rgb kCaptionDetail = {70, 76, 86};
+// How much of its colour an outlined pixel keeps.
+constexpr float kOutlineKeep = 0.4f;
+// The light on a face: a floor, and the rest by the angle between its normal and the light.
+constexpr float kAmbient = 0.28f, kDiffuse = 0.67f;
+// Lines and points are not lit.
+constexpr float kUnlit = 0.85f;
+// A translucent colour covers at least this much of what lies behind, so that it shows.
+constexpr float kMinAlpha = 0.35f;
+
+uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// ---- The scene ----------------------------------------------------------------------------------
+
+struct Collect : SceneSink {
+  void Item(const SceneItem& item) override {
+    (item.colour[3] < 1.0f ? translucent : opaque).push_back(item);
+    for (int c = 0; c < item.kind; ++c)
+      for (int a = 0; a < 3; ++a) {
+        lo[size_t(a)] = std::min(lo[size_t(a)], item.at[size_t(c)][size_t(a)]);
+        hi[size_t(a)] = std::max(hi[size_t(a)], item.at[size_t(c)][size_t(a)]);
+      }
+  }
+  bool empty() const { return opaque.empty() && translucent.empty(); }
+  std::vector<SceneItem> opaque, translucent;
+  Vec lo = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::max()};
+  Vec hi = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max()};
+};
+
+// A view: its axes in the simulator's frame (right and up on the screen, forward into it).
+struct Camera {
+  Vec right, up, forward;
+  const char* title;
+};
+
+Camera Camera_Looking(const Vec& forward, const Vec& world_up, const char* title) {
+  Camera c;
+  c.forward = Unit(forward);
+  c.up = Unit(Sub(world_up, Scaled(c.forward, Dot(world_up, c.forward))));
+  // The simulator's frame is left-handed: right = up x forward.
+  c.right = Cross(c.up, c.forward);
+  c.title = title;
+  return c;
+}
+
+std::array<Camera, 4> Cameras() {
+  std::array<Camera, 4> c;
+  c[kViewTop] = Camera_Looking({0, -1, 0}, {0, 0, 1}, "top");  // nose up, right wing right
+  c[kViewThreeQuarter] = Camera_Looking({1, -0.8, -1}, {0, 1, 0}, "three-quarter, front left");
+  c[kViewSide] = Camera_Looking({-1, 0, 0}, {0, 1, 0}, "side, right");  // nose right
+  c[kViewFront] = Camera_Looking({0, 0, -1}, {0, 1, 0}, "front");
+  return c;
+}
+
+// ---- The picture --------------------------------------------------------------------------------
+
+class Picture {
+ public:
+  Picture() : rgb_(size_t(kViewSize) * kViewSize * 3) {
+    Fill(0, 0, kViewSize, kViewSize, kBackground);
+  }
+
+  void Fill(int x0, int y0, int x1, int y1, Rgb c) {
+    for (int y = std::max(y0, 0); y < std::min(y1, kViewSize); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, kViewSize); ++x) Set(x, y, c);
+  }
+  void Set(int x, int y, Rgb c) {
+    uint8_t* p = &rgb_[(size_t(y) * kViewSize + size_t(x)) * 3];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+  }
+  // Mixes colour c into the pixel with weight a.
+  void Blend(int x, int y, Rgb c, float a) {
+    uint8_t* p = &rgb_[(size_t(y) * kViewSize + size_t(x)) * 3];
+    p[0] = uint8_t(p[0] + (c.r - p[0]) * a + 0.5f);
+    p[1] = uint8_t(p[1] + (c.g - p[1]) * a + 0.5f);
+    p[2] = uint8_t(p[2] + (c.b - p[2]) * a + 0.5f);
+  }
+  void Darken(int x, int y, float keep) {
+    uint8_t* p = &rgb_[(size_t(y) * kViewSize + size_t(x)) * 3];
+    for (int i = 0; i < 3; ++i) p[i] = uint8_t(p[i] * keep);
+  }
+  const std::vector<uint8_t>& rgb() const { return rgb_; }
+
+ private:
+  std::vector<uint8_t> rgb_;
+};
+
+// One pane's drawing area with its depth and part buffers, for a z-buffered fill.
+class Pane {
+ public:
+  Pane(Picture& picture, int x, int y, int w, int h)
+      : picture_(picture), x_(x), y_(y), w_(w), h_(h),
+        depth_(size_t(w) * size_t(h), std::numeric_limits<float>::infinity()),
+        part_(size_t(w) * size_t(h), 0) {}
+
+  // A triangle of screen corners (x, y, depth), filled with colour c over the alpha a.
+  void Triangle(const std::array<std::array<float, 3>, 3>& v, Rgb c, float a, uint32_t part) {
+    const double area = double(v[1][0] - v[0][0]) * (v[2][1] - v[0][1]) -
+                        double(v[2][0] - v[0][0]) * (v[1][1] - v[0][1]);
+    if (!(std::fabs(area) >= 1.0)) {
+      // Seen edge on, or smaller than a pixel: its edges stand for it.
+      for (int i = 0; i < 3; ++i) Line(v[size_t(i)], v[size_t((i + 1) % 3)], c, a, part);
+      return;
+    }
+    const float fx0 = std::min({v[0][0], v[1][0], v[2][0]});
+    const float fx1 = std::max({v[0][0], v[1][0], v[2][0]});
+    const float fy0 = std::min({v[0][1], v[1][1], v[2][1]});
+    const float fy1 = std::max({v[0][1], v[1][1], v[2][1]});
+    const int x0 = std::max(0, int(std::floor(fx0))), x1 = std::min(w_ - 1, int(std::ceil(fx1)));
+    const int y0 = std::max(0, int(std::floor(fy0))), y1 = std::min(h_ - 1, int(std::ceil(fy1)));
+    if (x0 > x1 || y0 > y1) return;
+    // Edge functions, made positive inside whichever way the corners turn.
+    const double k = 1.0 / area;
+    struct Edge {
+      double a, b, c;  // w = a x + b y + c, 1 at the opposite corner
+    };
+    Edge e[3];
+    for (int i = 0; i < 3; ++i) {
+      const auto& p = v[size_t((i + 1) % 3)];
+      const auto& q = v[size_t((i + 2) % 3)];
+      e[i] = {(double(p[1]) - q[1]) * k, (double(q[0]) - p[0]) * k,
+              (double(p[0]) * q[1] - double(q[0]) * p[1]) * k};
+    }
+    const bool opaque = a >= 1.0f;
+    for (int y = y0; y <= y1; ++y) {
+      const double py = y + 0.5;
+      for (int x = x0; x <= x1; ++x) {
+        const double px = x + 0.5;
+        const double w0 = e[0].a * px + e[0].b * py + e[0].c;
+        const double w1 = e[1].a * px + e[1].b * py + e[1].c;
+        const double w2 = e[2].a * px + e[2].b * py + e[2].c;
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        const float z = float(w0 * v[0][2] + w1 * v[1][2] + w2 * v[2][2]);
+        Plot(x, y, z, c, a, part, opaque);
+      }
+    }
+  }
+
+  // A line of one pixel's width between two screen corners; it wins over a face at its depth.
+  void Line(const std::array<float, 3>& p, const std::array<float, 3>& q, Rgb c, float a,
+            uint32_t part) {
+    const float dx = q[0] - p[0], dy = q[1] - p[1];
+    const int steps = int(std::min(4096.0f, std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+    for (int i = 0; i <= steps; ++i) {
+      const float t = steps == 0 ? 0.0f : float(i) / float(steps);
+      const int x = int(std::floor(p[0] + dx * t)), y = int(std::floor(p[1] + dy * t));
+      if (x < 0 || y < 0 || x >= w_ || y >= h_) continue;
+      Plot(x, y, p[2] + (q[2] - p[2]) * t - 0.5f, c, a, part, a >= 1.0f);
+    }
+  }
+
+  // A point: a square of three pixels.
+  void Point(const std::array<float, 3>& p, Rgb c, float a, uint32_t part) {
+    const int cx = int(std::floor(p[0])), cy = int(std::floor(p[1]));
+    for (int y = cy - 1; y <= cy + 1; ++y)
+      for (int x = cx - 1; x <= cx + 1; ++x)
+        if (x >= 0 && y >= 0 && x < w_ && y < h_) Plot(x, y, p[2] - 0.5f, c, a, part, a >= 1.0f);
+  }
+
+  // Darkens each drawn pixel at the edge of its part: beside the background, or beside
+  // another part to its right or below it.
+  void Outline() {
+    std::vector<uint8_t> edge(part_.size(), 0);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const uint32_t id = part_[At(x, y)];
+        if (id == 0) continue;
+        auto other = [&](int nx, int ny) {
+          return nx >= 0 && ny >= 0 && nx < w_ && ny < h_ ? part_[At(nx, ny)] : 0u;
+        };
+        const uint32_t r = other(x + 1, y), d = other(x, y + 1);
+        if (other(x - 1, y) == 0 || other(x, y - 1) == 0 || r == 0 || d == 0 || r != id ||
+            d != id)
+          edge[At(x, y)] = 1;
+      }
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (edge[At(x, y)] != 0) picture_.Darken(x_ + x, y_ + y, kOutlineKeep);
+  }
+
+ private:
+  size_t At(int x, int y) const { return size_t(y) * size_t(w_) + size_t(x); }
+  void Plot(int x, int y, float z, Rgb c, float a, uint32_t part, bool opaque) {
+    const size_t i = At(x, y);
+    if (!(z < depth_[i])) return;
+    if (opaque) {
+      depth_[i] = z;
+      part_[i] = part;
+      picture_.Set(x_ + x, y_ + y, c);
+    } else {
+      // Behind it the colour of what is there shows; it hides nothing.
+      if (part_[i] == 0) part_[i] = part;
+      picture_.Blend(x_ + x, y_ + y, c, a);
+    }
+  }
+
+  Picture& picture_;
+  int x_, y_, w_, h_;
+  std::vector<float> depth_;
+  std::vector<uint32_t> part_;
+};
+
+// ---- Caption ------------------------------------------------------------------------------------
+
+// Text in the caption font (a TrueType file of the system's fonts, read by FreeType).
+class Font {
+ public:
+  Font() {
+    if (FT_Init_FreeType(&library_) != 0) {
+      library_ = nullptr;
+      return;
+    }
+    if (FT_New_Face(library_, ZARC_CAPTION_FONT, 0, &face_) != 0) face_ = nullptr;
+  }
+  ~Font() {
+    if (face_ != nullptr) FT_Done_Face(face_);
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  bool usable() const { return face_ != nullptr; }
+
+  // Draws text with its baseline at (x, y), at most up to x_end: a text longer than that
+  // ends in "...". The text's bytes are Latin-1 characters.
+  void Draw(Picture& pic, int x, int y, int x_end, int pixels, const std::string& text, Rgb c) {
+    if (face_ == nullptr || FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels)) != 0) return;
+    std::string shown = text;
+    int width = 0;
+    for (const char ch : shown) width += Advance(ch);
+    if (width > x_end - x) {
+      const int room = x_end - x - 3 * Advance('.');
+      while (!shown.empty() && width > room) width -= Advance(shown.back()), shown.pop_back();
+      shown += "...";
+    }
+    int pen = x;
+    for (const char ch : shown) {
+      if (FT_Load_Char(face_, FT_ULong(uint8_t(ch)), FT_LOAD_RENDER) != 0) continue;
+      const FT_GlyphSlot g = face_->glyph;
+      const FT_Bitmap& b = g->bitmap;
+      for (unsigned row = 0; row < b.rows; ++row)
+        for (unsigned col = 0; col < b.width; ++col) {
+          const int px = pen + g->bitmap_left + int(col), py = y - g->bitmap_top + int(row);
+          if (px < 0 || py < 0 || px >= kViewSize || py >= kViewSize) continue;
+          const uint8_t cover = b.buffer[size_t(row) * size_t(std::abs(b.pitch)) + col];
+          if (cover != 0) pic.Blend(px, py, c, cover / 255.0f);
+        }
+      pen += int(g->advance.x >> 6);
+    }
+  }
+
+ private:
+  int Advance(char ch) {
+    if (FT_Load_Char(face_, FT_ULong(uint8_t(ch)), FT_LOAD_DEFAULT) != 0) return 0;
+    return int(face_->glyph->advance.x >> 6);
+  }
+
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// A length in metres for the caption: two decimals, or three digits when it is huge.
+std::string Metres(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, std::fabs(v) < 1e7 ? "%.2f m" : "%.3g m", v);
+  return text;
+}
+
+std::string File_Name(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+// Projects the scene into the four panes at one scale, fills and outlines it.
+void Draw_Views(Picture& pic, const Collect& scene) {
+  const std::array<Camera, 4> cameras = Cameras();
+  const int area_w = kViewPaneWidth, area_h = kViewPaneHeight - kViewTitle;
+  const Vec mid = {(scene.lo[0] + scene.hi[0]) / 2, (scene.lo[1] + scene.hi[1]) / 2,
+                   (scene.lo[2] + scene.hi[2]) / 2};
+  // The projected extent of the box's corners in each view, about its middle.
+  std::array<std::array<double, 4>, 4> extent{};  // left, right, bottom, top
+  for (size_t v = 0; v < 4; ++v) {
+    auto& e = extent[v];
+    e = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec p = Sub({corner & 1 ? scene.hi[0] : scene.lo[0],
+                         corner & 2 ? scene.hi[1] : scene.lo[1],
+                         corner & 4 ? scene.hi[2] : scene.lo[2]},
+                        mid);
+      const double sx = Dot(p, cameras[v].right), sy = Dot(p, cameras[v].up);
+      e = {std::min(e[0], sx), std::max(e[1], sx), std::min(e[2], sy), std::max(e[3], sy)};
+    }
+  }
+  // One scale for every view: the largest at which each fits its pane.
+  double scale = std::numeric_limits<double>::infinity();
+  for (const auto& e : extent) {
+    const double w = e[1] - e[0], h = e[3] - e[2];
+    if (w > 0) scale = std::min(scale, (area_w - 2 * kViewMargin) / w);
+    if (h > 0) scale = std::min(scale, (area_h - 2 * kViewMargin) / h);
+  }
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+
+  for (size_t v = 0; v < 4; ++v) {
+    const Camera& cam = cameras[v];
+    const ViewPane pane = ViewPane(v);
+    Pane out(pic, ViewPaneX(pane), ViewPaneY(pane) + kViewTitle, area_w, area_h);
+    const double cx = area_w / 2.0 - (extent[v][0] + extent[v][1]) / 2 * scale;
+    const double cy = area_h / 2.0 + (extent[v][2] + extent[v][3]) / 2 * scale;
+    auto screen = [&](const Vec& at) {
+      const Vec p = Sub(at, mid);
+      return std::array<float, 3>{float(cx + Dot(p, cam.right) * scale),
+                                  float(cy - Dot(p, cam.up) * scale),
+                                  float(Dot(p, cam.forward) * scale)};
+    };
+    // Lit from above the viewer's left shoulder.
+    const Vec light = Unit({-0.35 * cam.right[0] + 0.55 * cam.up[0] - 0.76 * cam.forward[0],
+                            -0.35 * cam.right[1] + 0.55 * cam.up[1] - 0.76 * cam.forward[1],
+                            -0.35 * cam.right[2] + 0.55 * cam.up[2] - 0.76 * cam.forward[2]});
+    for (const std::vector<SceneItem>* list : {&scene.opaque, &scene.translucent})
+      for (const SceneItem& item : *list) {
+        const float a = std::max(item.colour[3], kMinAlpha);
+        auto tint = [&](float k) {
+          return Rgb{Byte(item.colour[0] * k), Byte(item.colour[1] * k), Byte(item.colour[2] * k)};
+        };
+        const std::array<float, 3> p0 = screen(item.at[0]);
+        if (item.kind == SceneItem::kPoint) {
+          out.Point(p0, tint(kUnlit), a, item.part);
+        } else if (item.kind == SceneItem::kLine) {
+          out.Line(p0, screen(item.at[1]), tint(kUnlit), a, item.part);
+        } else {
+          const Vec n = Unit(Cross(Sub(item.at[1], item.at[0]), Sub(item.at[2], item.at[0])));
+          const float lit = kAmbient + kDiffuse * float(std::fabs(Dot(n, light)));
+          out.Triangle({p0, screen(item.at[1]), screen(item.at[2])}, tint(lit), a, item.part);
+        }
+      }
+    out.Outline();
+  }
+}
+
+void Draw_Frame(Picture& pic, Font& font) {
+  for (int v = 0; v < 4; ++v) {
+    const ViewPane pane = ViewPane(v);
+    font.Draw(pic, ViewPaneX(pane) + 8, ViewPaneY(pane) + 16, ViewPaneX(pane) + kViewPaneWidth - 8,
+              13, Cameras()[size_t(v)].title, kPaneTitle);
+  }
+  pic.Fill(kViewPaneWidth - 1, 0, kViewPaneWidth, kViewCaptionTop, kRule);
+  pic.Fill(0, kViewPaneHeight - 1, kViewSize, kViewPaneHeight, kRule);
+  pic.Fill(0, kViewCaptionTop, kViewSize, kViewSize, kCaptionBand);
+  pic.Fill(0, kViewCaptionTop, kViewSize, kViewCaptionTop + 1, kRule);
+}
+
+void Draw_Caption(Picture& pic, Font& font, const Collect& scene) {
+  const RunState& run = Run();
+  const mdl_registers& regs = mdl_regs();
+  font.Draw(pic, 14, kViewCaptionTop + 26, kViewSize - 14, 19, File_Name(run.MdlPath),
+            kCaptionText);
+  const std::string sizes = "span " + Metres(scene.hi[0] - scene.lo[0]) + ", length " +
+                            Metres(scene.hi[2] - scene.lo[2]) + ", height " +
+                            Metres(scene.hi[1] - scene.lo[1]);
+  font.Draw(pic, 14, kViewCaptionTop + 51, kViewSize - 14, 14,
+            mdl_version(regs.FSVer, regs.DSVer) + "   " + sizes, kCaptionDetail);
+}
+
+// ---- The file -----------------------------------------------------------------------------------
+
+void Png_Write(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void Png_Flush(png_structp) {}
+[[noreturn]] void Png_Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Png_Warning(png_structp, png_const_charp) {}
+
+// The picture's bytes as a PNG file; false when libpng fails. Nothing here has a destructor
+// that a jump back to setjmp would skip.
+bool Encode(const std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Png_Error, Png_Warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, Png_Write, Png_Flush);
+  // Flat colours and straight runs: fast filters and zlib's fastest level lose little.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+  png_set_IHDR(png, info, kViewSize, kViewSize, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void OBJECT_PNG_Output(BOF_regs& bof) {
+  RunState& run = Run();
+  Collect scene;
+  Walk_Default_Scene(run.MdlPath, bof, scene);
+  if (scene.empty()) {
+    WriteLn(run.PngPath + " not written: the model has no drawable part.");
+    run.exit_status = 1;
+    return;
+  }
+  Picture pic;
+  Font font;
+  if (!font.usable())
+    WriteLn(std::string(ZARC_CAPTION_FONT) + " not found: the picture has no caption.");
+  Draw_Frame(pic, font);
+  Draw_Views(pic, scene);
+  Draw_Caption(pic, font, scene);
+
+  const std::vector<uint8_t>& rgb = pic.rgb();
+  std::vector<png_bytep> rows(kViewSize);
+  for (size_t y = 0; y < rows.size(); ++y)
+    rows[y] = const_cast<png_bytep>(rgb.data() + y * kViewSize * 3);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(256 * 1024);
+  if (!Encode(rows, bytes) || bytes.size() > size_t(INT32_MAX) ||
+      !CreateEmpty(run.PngPath) ||
+      !WriteAt(run.PngPath, 0, bytes.data(), int32_t(bytes.size())))
+    RecordWriteFailure(run.PngPath);
+}
+
+}  // namespace zarc
