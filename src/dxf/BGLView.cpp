@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -57,17 +58,17 @@ uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f
 
 // ---- The scene ----------------------------------------------------------------------------------
 
-struct Collect : SceneSink {
+// The box around every corner of the scene, and whether it has any.
+struct Bounds : SceneSink {
   void Item(const SceneItem& item) override {
-    (item.colour[3] < 1.0f ? translucent : opaque).push_back(item);
+    ++items;
     for (int c = 0; c < item.kind; ++c)
-      for (int a = 0; a < 3; ++a) {
-        lo[size_t(a)] = std::min(lo[size_t(a)], item.at[size_t(c)][size_t(a)]);
-        hi[size_t(a)] = std::max(hi[size_t(a)], item.at[size_t(c)][size_t(a)]);
+      for (size_t a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], item.at[size_t(c)][a]);
+        hi[a] = std::max(hi[a], item.at[size_t(c)][a]);
       }
   }
-  bool empty() const { return opaque.empty() && translucent.empty(); }
-  std::vector<SceneItem> opaque, translucent;
+  size_t items = 0;
   Vec lo = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
             std::numeric_limits<double>::max()};
   Vec hi = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
@@ -144,50 +145,60 @@ class Pane {
   void Triangle(const std::array<std::array<float, 3>, 3>& v, Rgb c, float a, uint32_t part) {
     const double area = double(v[1][0] - v[0][0]) * (v[2][1] - v[0][1]) -
                         double(v[2][0] - v[0][0]) * (v[1][1] - v[0][1]);
-    if (!(std::fabs(area) >= 1.0)) {
-      // Seen edge on, or smaller than a pixel: its edges stand for it.
+    if (!(std::fabs(area) >= 1.0) || fill_budget_ <= 0) {
+      // Seen edge on, or smaller than a pixel, or past what the pane has time for: its edges
+      // stand for it.
       for (int i = 0; i < 3; ++i) Line(v[size_t(i)], v[size_t((i + 1) % 3)], c, a, part);
       return;
     }
-    const float fx0 = std::min({v[0][0], v[1][0], v[2][0]});
-    const float fx1 = std::max({v[0][0], v[1][0], v[2][0]});
     const float fy0 = std::min({v[0][1], v[1][1], v[2][1]});
     const float fy1 = std::max({v[0][1], v[1][1], v[2][1]});
-    const int x0 = std::max(0, int(std::floor(fx0))), x1 = std::min(w_ - 1, int(std::ceil(fx1)));
     const int y0 = std::max(0, int(std::floor(fy0))), y1 = std::min(h_ - 1, int(std::ceil(fy1)));
-    if (x0 > x1 || y0 > y1) return;
-    // Edge functions, made positive inside whichever way the corners turn.
+    // Edge functions, 1 at the opposite corner and positive inside whichever way the corners
+    // turn: w = a x + b y + c.
     const double k = 1.0 / area;
-    struct Edge {
-      double a, b, c;  // w = a x + b y + c, 1 at the opposite corner
-    };
-    Edge e[3];
-    for (int i = 0; i < 3; ++i) {
-      const auto& p = v[size_t((i + 1) % 3)];
-      const auto& q = v[size_t((i + 2) % 3)];
-      e[i] = {(double(p[1]) - q[1]) * k, (double(q[0]) - p[0]) * k,
-              (double(p[0]) * q[1] - double(q[0]) * p[1]) * k};
+    double ea[3], eb[3], ec[3];
+    for (size_t i = 0; i < 3; ++i) {
+      const auto& p = v[(i + 1) % 3];
+      const auto& q = v[(i + 2) % 3];
+      ea[i] = (double(p[1]) - q[1]) * k, eb[i] = (double(q[0]) - p[0]) * k;
+      ec[i] = (double(p[0]) * q[1] - double(q[0]) * p[1]) * k;
     }
+    // Depth as a plane over the screen.
+    const double za = ea[0] * v[0][2] + ea[1] * v[1][2] + ea[2] * v[2][2];
+    const double zb = eb[0] * v[0][2] + eb[1] * v[1][2] + eb[2] * v[2][2];
+    const double zc = ec[0] * v[0][2] + ec[1] * v[1][2] + ec[2] * v[2][2];
     const bool opaque = a >= 1.0f;
     for (int y = y0; y <= y1; ++y) {
       const double py = y + 0.5;
-      for (int x = x0; x <= x1; ++x) {
-        const double px = x + 0.5;
-        const double w0 = e[0].a * px + e[0].b * py + e[0].c;
-        const double w1 = e[1].a * px + e[1].b * py + e[1].c;
-        const double w2 = e[2].a * px + e[2].b * py + e[2].c;
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        const float z = float(w0 * v[0][2] + w1 * v[1][2] + w2 * v[2][2]);
-        Plot(x, y, z, c, a, part, opaque);
+      // The pixel centres of the row inside all three edges.
+      double lo = 0.5, hi = w_ - 0.5;
+      bool none = false;
+      for (size_t i = 0; i < 3 && !none; ++i) {
+        const double rest = eb[i] * py + ec[i];
+        if (ea[i] > 0) {
+          lo = std::max(lo, -rest / ea[i]);
+        } else if (ea[i] < 0) {
+          hi = std::min(hi, -rest / ea[i]);
+        } else {
+          none = rest < 0;
+        }
       }
+      if (none || !(lo <= hi)) continue;
+      const int x0 = std::max(0, int(std::ceil(lo - 0.5))), x1 = std::min(w_ - 1, int(std::floor(hi - 0.5)));
+      fill_budget_ -= std::max(0, x1 - x0 + 1);
+      for (int x = x0; x <= x1; ++x)
+        Plot(x, y, float(za * (x + 0.5) + zb * py + zc), c, a, part, opaque);
     }
   }
 
   // A line of one pixel's width between two screen corners; it wins over a face at its depth.
   void Line(const std::array<float, 3>& p, const std::array<float, 3>& q, Rgb c, float a,
             uint32_t part) {
+    if (line_budget_ <= 0) return;
     const float dx = q[0] - p[0], dy = q[1] - p[1];
     const int steps = int(std::min(4096.0f, std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+    line_budget_ -= steps + 1;
     for (int i = 0; i <= steps; ++i) {
       const float t = steps == 0 ? 0.0f : float(i) / float(steps);
       const int x = int(std::floor(p[0] + dx * t)), y = int(std::floor(p[1] + dy * t));
@@ -203,6 +214,8 @@ class Pane {
       for (int x = cx - 1; x <= cx + 1; ++x)
         if (x >= 0 && y >= 0 && x < w_ && y < h_) Plot(x, y, p[2] - 0.5f, c, a, part, a >= 1.0f);
   }
+
+  bool cut() const { return fill_budget_ <= 0; }
 
   // Darkens each drawn pixel at the edge of its part: beside the background, or beside
   // another part to its right or below it.
@@ -243,6 +256,10 @@ class Pane {
 
   Picture& picture_;
   int x_, y_, w_, h_;
+  // The pixels a pane fills and the pixels of its lines, at most: a scene of many large faces
+  // (each filling much of the pane, in layer over layer) is drawn as far as they reach, the
+  // further faces by their edges, the further lines not at all.
+  int64_t fill_budget_ = int64_t(w_) * h_ * 48, line_budget_ = int64_t(w_) * h_ * 8;
   std::vector<float> depth_;
   std::vector<uint32_t> part_;
 };
@@ -320,72 +337,126 @@ std::string File_Name(const std::string& path) {
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-// Projects the scene into the four panes at one scale, fills and outlines it.
-void Draw_Views(Picture& pic, const Collect& scene) {
-  const std::array<Camera, 4> cameras = Cameras();
-  const int area_w = kViewPaneWidth, area_h = kViewPaneHeight - kViewTitle;
-  const Vec mid = {(scene.lo[0] + scene.hi[0]) / 2, (scene.lo[1] + scene.hi[1]) / 2,
-                   (scene.lo[2] + scene.hi[2]) / 2};
-  // The projected extent of the box's corners in each view, about its middle.
-  std::array<std::array<double, 4>, 4> extent{};  // left, right, bottom, top
-  for (size_t v = 0; v < 4; ++v) {
-    auto& e = extent[v];
-    e = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
-    for (int corner = 0; corner < 8; ++corner) {
-      const Vec p = Sub({corner & 1 ? scene.hi[0] : scene.lo[0],
-                         corner & 2 ? scene.hi[1] : scene.lo[1],
-                         corner & 4 ? scene.hi[2] : scene.lo[2]},
-                        mid);
-      const double sx = Dot(p, cameras[v].right), sy = Dot(p, cameras[v].up);
-      e = {std::min(e[0], sx), std::max(e[1], sx), std::min(e[2], sy), std::max(e[3], sy)};
+// A translucent item kept for the second layer: its corners on the screens of the views come
+// later, so it keeps them in the scene's frame.
+struct Kept {
+  std::array<std::array<float, 3>, 3> at;
+  std::array<float, 4> colour;
+  uint32_t part;
+  SceneItem::Kind kind;
+};
+
+// The four views of the scene in the box: one scale for all, the largest at which each fits
+// its pane, each centred. Opaque items are drawn as they come, translucent ones kept and
+// drawn over them at the end.
+class Views : public SceneSink {
+ public:
+  Views(Picture& pic, const Bounds& box) : cameras_(Cameras()) {
+    mid_ = {(box.lo[0] + box.hi[0]) / 2, (box.lo[1] + box.hi[1]) / 2,
+            (box.lo[2] + box.hi[2]) / 2};
+    // The projected extent of the box's corners in each view, about its middle.
+    std::array<std::array<double, 4>, 4> extent{};  // left, right, bottom, top
+    for (size_t v = 0; v < 4; ++v) {
+      auto& e = extent[v];
+      e = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec p = Sub({corner & 1 ? box.hi[0] : box.lo[0], corner & 2 ? box.hi[1] : box.lo[1],
+                           corner & 4 ? box.hi[2] : box.lo[2]},
+                          mid_);
+        const double sx = Dot(p, cameras_[v].right), sy = Dot(p, cameras_[v].up);
+        e = {std::min(e[0], sx), std::max(e[1], sx), std::min(e[2], sy), std::max(e[3], sy)};
+      }
+    }
+    scale_ = std::numeric_limits<double>::infinity();
+    for (const auto& e : extent) {
+      const double w = e[1] - e[0], h = e[3] - e[2];
+      if (w > 0) scale_ = std::min(scale_, (kAreaWidth - 2 * kViewMargin) / w);
+      if (h > 0) scale_ = std::min(scale_, (kAreaHeight - 2 * kViewMargin) / h);
+    }
+    if (!(scale_ > 0) || !std::isfinite(scale_)) scale_ = 1;
+    for (size_t v = 0; v < 4; ++v) {
+      const ViewPane pane = ViewPane(v);
+      panes_.emplace_back(pic, ViewPaneX(pane), ViewPaneY(pane) + kViewTitle, kAreaWidth,
+                          kAreaHeight);
+      centre_[v] = {kAreaWidth / 2.0 - (extent[v][0] + extent[v][1]) / 2 * scale_,
+                    kAreaHeight / 2.0 + (extent[v][2] + extent[v][3]) / 2 * scale_};
+      // Lit from above the viewer's left shoulder.
+      const Camera& c = cameras_[v];
+      light_[v] = Unit(Vec{-0.35 * c.right[0] + 0.55 * c.up[0] - 0.76 * c.forward[0],
+                           -0.35 * c.right[1] + 0.55 * c.up[1] - 0.76 * c.forward[1],
+                           -0.35 * c.right[2] + 0.55 * c.up[2] - 0.76 * c.forward[2]});
     }
   }
-  // One scale for every view: the largest at which each fits its pane.
-  double scale = std::numeric_limits<double>::infinity();
-  for (const auto& e : extent) {
-    const double w = e[1] - e[0], h = e[3] - e[2];
-    if (w > 0) scale = std::min(scale, (area_w - 2 * kViewMargin) / w);
-    if (h > 0) scale = std::min(scale, (area_h - 2 * kViewMargin) / h);
-  }
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
 
-  for (size_t v = 0; v < 4; ++v) {
-    const Camera& cam = cameras[v];
-    const ViewPane pane = ViewPane(v);
-    Pane out(pic, ViewPaneX(pane), ViewPaneY(pane) + kViewTitle, area_w, area_h);
-    const double cx = area_w / 2.0 - (extent[v][0] + extent[v][1]) / 2 * scale;
-    const double cy = area_h / 2.0 + (extent[v][2] + extent[v][3]) / 2 * scale;
-    auto screen = [&](const Vec& at) {
-      const Vec p = Sub(at, mid);
-      return std::array<float, 3>{float(cx + Dot(p, cam.right) * scale),
-                                  float(cy - Dot(p, cam.up) * scale),
-                                  float(Dot(p, cam.forward) * scale)};
-    };
-    // Lit from above the viewer's left shoulder.
-    const Vec light = Unit({-0.35 * cam.right[0] + 0.55 * cam.up[0] - 0.76 * cam.forward[0],
-                            -0.35 * cam.right[1] + 0.55 * cam.up[1] - 0.76 * cam.forward[1],
-                            -0.35 * cam.right[2] + 0.55 * cam.up[2] - 0.76 * cam.forward[2]});
-    for (const std::vector<SceneItem>* list : {&scene.opaque, &scene.translucent})
-      for (const SceneItem& item : *list) {
-        const float a = std::max(item.colour[3], kMinAlpha);
-        auto tint = [&](float k) {
-          return Rgb{Byte(item.colour[0] * k), Byte(item.colour[1] * k), Byte(item.colour[2] * k)};
-        };
-        const std::array<float, 3> p0 = screen(item.at[0]);
-        if (item.kind == SceneItem::kPoint) {
-          out.Point(p0, tint(kUnlit), a, item.part);
-        } else if (item.kind == SceneItem::kLine) {
-          out.Line(p0, screen(item.at[1]), tint(kUnlit), a, item.part);
-        } else {
-          const Vec n = Unit(Cross(Sub(item.at[1], item.at[0]), Sub(item.at[2], item.at[0])));
-          const float lit = kAmbient + kDiffuse * float(std::fabs(Dot(n, light)));
-          out.Triangle({p0, screen(item.at[1]), screen(item.at[2])}, tint(lit), a, item.part);
-        }
-      }
-    out.Outline();
+  void Item(const SceneItem& item) override {
+    if (item.colour[3] >= 1.0f) {
+      Draw(item.kind, item.at, item.colour, item.part);
+      return;
+    }
+    Kept k{{}, item.colour, item.part, item.kind};
+    for (size_t c = 0; c < 3; ++c)
+      for (size_t a = 0; a < 3; ++a)
+        k.at[c][a] = float(std::clamp(item.at[c][a] - mid_[a], -double(FLT_MAX), double(FLT_MAX)));
+    kept_.push_back(k);
   }
-}
+
+  // The translucent items over the rest, then the outlines; true when a pane could not fill
+  // every face.
+  bool Finish() {
+    for (const Kept& k : kept_) {
+      std::array<Vec, 3> at;
+      for (size_t c = 0; c < 3; ++c)
+        at[c] = {k.at[c][0] + mid_[0], k.at[c][1] + mid_[1], k.at[c][2] + mid_[2]};
+      Draw(k.kind, at, k.colour, k.part);
+    }
+    bool cut = false;
+    for (Pane& p : panes_) {
+      p.Outline();
+      cut = cut || p.cut();
+    }
+    return cut;
+  }
+
+ private:
+  static constexpr int kAreaWidth = kViewPaneWidth, kAreaHeight = kViewPaneHeight - kViewTitle;
+
+  void Draw(SceneItem::Kind kind, const std::array<Vec, 3>& at, const std::array<float, 4>& colour,
+            uint32_t part) {
+    const float a = std::max(colour[3], kMinAlpha);
+    auto tint = [&](float k) {
+      return Rgb{Byte(colour[0] * k), Byte(colour[1] * k), Byte(colour[2] * k)};
+    };
+    Vec n{};
+    if (kind == SceneItem::kTriangle) n = Unit(Cross(Sub(at[1], at[0]), Sub(at[2], at[0])));
+    for (size_t v = 0; v < 4; ++v) {
+      const Camera& cam = cameras_[v];
+      auto screen = [&](const Vec& p) {
+        const Vec d = Sub(p, mid_);
+        return std::array<float, 3>{float(centre_[v][0] + Dot(d, cam.right) * scale_),
+                                    float(centre_[v][1] - Dot(d, cam.up) * scale_),
+                                    float(Dot(d, cam.forward) * scale_)};
+      };
+      Pane& out = panes_[v];
+      if (kind == SceneItem::kPoint) {
+        out.Point(screen(at[0]), tint(kUnlit), a, part);
+      } else if (kind == SceneItem::kLine) {
+        out.Line(screen(at[0]), screen(at[1]), tint(kUnlit), a, part);
+      } else {
+        const float lit = kAmbient + kDiffuse * float(std::fabs(Dot(n, light_[v])));
+        out.Triangle({screen(at[0]), screen(at[1]), screen(at[2])}, tint(lit), a, part);
+      }
+    }
+  }
+
+  std::array<Camera, 4> cameras_;
+  Vec mid_{};
+  double scale_ = 1;
+  std::array<std::array<double, 2>, 4> centre_{};
+  std::array<Vec, 4> light_{};
+  std::vector<Pane> panes_;
+  std::vector<Kept> kept_;
+};
 
 void Draw_Frame(Picture& pic, Font& font) {
   for (int v = 0; v < 4; ++v) {
@@ -399,7 +470,7 @@ void Draw_Frame(Picture& pic, Font& font) {
   pic.Fill(0, kViewCaptionTop, kViewSize, kViewCaptionTop + 1, kRule);
 }
 
-void Draw_Caption(Picture& pic, Font& font, const Collect& scene) {
+void Draw_Caption(Picture& pic, Font& font, const Bounds& scene) {
   const RunState& run = Run();
   const mdl_registers& regs = mdl_regs();
   font.Draw(pic, 14, kViewCaptionTop + 26, kViewSize - 14, 19, File_Name(run.MdlPath),
@@ -449,9 +520,10 @@ bool Encode(const std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
 
 void OBJECT_PNG_Output(BOF_regs& bof) {
   RunState& run = Run();
-  Collect scene;
+  // The scene is walked twice: for its box, then to draw it at the scale the box gives.
+  Bounds scene;
   Walk_Default_Scene(run.MdlPath, bof, scene);
-  if (scene.empty()) {
+  if (scene.items == 0) {
     WriteLn(run.PngPath + " not written: the model has no drawable part.");
     run.exit_status = 1;
     return;
@@ -461,7 +533,11 @@ void OBJECT_PNG_Output(BOF_regs& bof) {
   if (!font.usable())
     WriteLn(std::string(ZARC_CAPTION_FONT) + " not found: the picture has no caption.");
   Draw_Frame(pic, font);
-  Draw_Views(pic, scene);
+  Views views(pic, scene);
+  Walk_Default_Scene(run.MdlPath, bof, views);
+  if (views.Finish())
+    WriteLn(run.PngPath + ": the faces cover the views too many times over; the last are drawn "
+            "by their edges.");
   Draw_Caption(pic, font, scene);
 
   const std::vector<uint8_t>& rgb = pic.rgb();
