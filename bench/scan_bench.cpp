@@ -4,7 +4,9 @@
 //
 // Inner steps, in this process: the scan (identification + scan + log), /a (the scan that
 // writes the Scenery Assembler source as well), /x (the DXF drawing after the scan: every part
-// rebuilt from the input and written) and /g (the glTF file after the scan). Each ratio is the
+// rebuilt from the input and written), /g (the glTF file after the scan) and /v (the picture
+// after the scan: a figure without a limit, since the picture's bytes do not grow with the
+// model while its drawing does). Each ratio is the
 // median of repeated pairs, the step and its floor timed one right after the other (in turns
 // the one first, then the other) after a warm-up, so that a load that comes and goes on the
 // machine meets both halves of a pair alike. The quartiles and the range of the pairs' ratios
@@ -13,7 +15,8 @@
 // Whole runs: `zarc --no-pause /a MODEL` (and /x, /g) as a process under /usr/bin/time, in
 // pairs with a process that reads the input and writes as many bytes as the run left in the
 // model's folder (log, side file, outputs); the scan alone is run by this binary's --scan.
-// Their peak memory is held against the input's size plus 64 MB.
+// Their peak memory is held against the input's size plus 64 MB. Last, whole `zarc /v` runs on
+// the shared real airliners, each held to half a second.
 //
 //   zarc_bench [--model=TEXT] [--command=TEXT] [--pairs=N] [--runs=N]
 //                              every model (those whose name holds TEXT), every command (those
@@ -40,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +51,7 @@
 #include "builder/Large.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
+#include "dxf/BGLView.h"
 #include "harness/ScanHarness.h"
 
 extern char** environ;
@@ -60,6 +65,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLimit = 2.0;       // every median ratio
 constexpr double kAim = 1.5;         // where each should stand
 constexpr double kGlbLimit = 1.5;    // /g, inner step
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();  // a figure only
+constexpr double kAirlinerSeconds = 0.5;  // a whole /v run on a real airliner
 constexpr uint64_t kSlackBytes = uint64_t(64) << 20;  // peak memory: input + 64 MB
 constexpr double kMinSample = 0.04;  // seconds: shorter steps are repeated within a sample
 
@@ -181,6 +188,15 @@ void Export(const Model& m) {
   zarc::CloseAllFiles();
 }
 
+// The picture of /v after the scan, drawn from the input read afresh and written.
+void Picture(const Model& m) {
+  zarc::RunState& run = zarc::Run();
+  run.PngFileOutput = true;
+  run.PngPath = Beside(m.path, ".PNG");
+  zarc::OBJECT_PNG_Output(zarc::BOF());
+  zarc::CloseAllFiles();
+}
+
 // A command: its inner step (after `before`, outside the timing), the extensions of the files
 // the step writes (the floor writes as many bytes), and the switch of its whole run (empty:
 // the scan alone, by this binary's --scan).
@@ -199,6 +215,7 @@ std::vector<Command> Commands() {
       {"/a", kLimit, {".LOG", ".SCA"}, nullptr, ScanWithSource, "/a"},
       {"/x", kLimit, {".DXF"}, Scan, Draw, "/x"},
       {"/g", kGlbLimit, {".GLB"}, Scan, Export, "/g"},
+      {"/v", kNoLimit, {".PNG"}, Scan, Picture, "/v"},
   };
 }
 
@@ -254,6 +271,7 @@ std::string Spread(const Pairs& p) {
 
 // Where a median stands against the aim and the limit.
 std::string Standing(double ratio, double limit) {
+  if (std::isinf(limit)) return "a figure, without a limit";
   if (ratio > limit) {
     char text[48];
     std::snprintf(text, sizeof text, "above the limit of %.1f", limit);
@@ -447,7 +465,12 @@ int Scale(std::string dir) {
   }
   dir += "/";
   bool met = true;
-  std::printf("| Size | Input | Scan | /a | /x | /g |\n|---|---|---|---|---|---|\n");
+  std::string head = "| Size | Input |", rule = "|---|---|";
+  for (const Command& c : Commands()) {
+    head += " " + (c.name == "scan" ? std::string("Scan") : c.name) + " |";
+    rule += "---|";
+  }
+  std::printf("%s\n%s\n", head.c_str(), rule.c_str());
   for (unsigned times : {1u, 4u, 16u}) {
     const std::string model = dir + "FS2002.MDL";
     {
@@ -555,6 +578,7 @@ int main(int argc, char** argv) {
       Pairs p;
       p.ratios = w.ratios;
       const double ratio = Quantile(w.ratios, 0.5);
+      const double limit = std::isinf(c.limit) ? c.limit : kLimit;
       const uint64_t limit_kb = (m.input + kSlackBytes) / 1024;
       const bool fits = w.peak_kb <= limit_kb;
       const std::string line = c.process.empty() ? "zarc_bench --scan" : "zarc --no-pause " + c.process;
@@ -562,14 +586,35 @@ int main(int argc, char** argv) {
                   "peak memory %llu KB (limit %llu KB)%s\n",
                   m.name.c_str(), line.c_str(), Spread(p).c_str(), Quantile(w.run, 0.5) * 1e3,
                   Quantile(w.floor, 0.5) * 1e3, static_cast<unsigned long long>(w.written),
-                  Standing(ratio, kLimit).c_str(), static_cast<unsigned long long>(w.peak_kb),
+                  Standing(ratio, limit).c_str(), static_cast<unsigned long long>(w.peak_kb),
                   static_cast<unsigned long long>(limit_kb), fits ? "" : ", above it");
       if (!w.ran) std::printf("%s: %s failed\n", m.name.c_str(), line.c_str());
       std::fflush(stdout);
-      met = met && w.ran && fits && ratio <= kLimit;
+      met = met && w.ran && fits && ratio <= limit;
     }
     zarc::CloseAllFiles();
     std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  // The picture of /v on the shared real airliners, whole runs.
+  for (const char* name : {"TRIDENT3.MDL", "DC10_30ER.MDL"}) {
+    if (!command.empty() && command != "/v") break;
+    const fs::path real = fs::path(ZARC_REALDATA_DIR) / "models" / name;
+    std::error_code ec;
+    if (runs == 0 || !fs::exists(real, ec)) continue;
+    const std::string folder = dir + "REAL/";
+    fs::create_directories(folder);
+    const std::string path = folder + name;
+    fs::copy_file(real, path, fs::copy_options::overwrite_existing, ec);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    const Command v = Commands().back();  // the row of /v
+    const WholeRun w = Whole(v, path, runs);
+    const double seconds = Quantile(w.run, 0.5);
+    std::printf("%s zarc --no-pause /v whole run: %.1f ms (limit %.0f ms)%s\n", name,
+                seconds * 1e3, kAirlinerSeconds * 1e3, seconds <= kAirlinerSeconds ? "" : ", above it");
+    std::fflush(stdout);
+    met = met && w.ran && seconds <= kAirlinerSeconds;
     fs::remove_all(folder, ec);
   }
 
