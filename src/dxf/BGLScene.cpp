@@ -42,6 +42,8 @@ class SceneWalk : public GeomSink {
   }
 
   void Part(const GeomObject& o, const GeomPart& g) override {
+    // The default view only: each part where the flow draws it there, once per placement.
+    if (!g.In_Default_Scene()) return;
     const GeomPlacement& p = g.placement;
     placement_ = &p;
     // The offset the glTF node carries: the rotation row added to the translation row as the

@@ -1,7 +1,9 @@
 // The model's default scene as placed geometry: every triangle, line and point that the glTF
-// file's default scene draws, its corners placed where the file places them and its colour
-// the part's material colour. The picture of /v is drawn from it, so that it shows what /g
-// shows.
+// file's default scene draws (the default view of the program's flow, each part once per
+// placement it is drawn with there; the shadow, the other levels of detail and the parts
+// that variables switch are left out), its corners placed where the file places them and its
+// colour the part's material colour. The picture of /v is drawn from it, so that it shows
+// what /g shows.
 //
 //   struct Counter : SceneSink { void Item(const SceneItem& i) override { ++n; } size_t n = 0; };
 //   Counter c;
