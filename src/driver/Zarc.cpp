@@ -421,8 +421,8 @@ class Enabler {
     };
     const std::pair<char, std::string_view> before[] = {
         {'A', option1_str}, {'B', option2_st2}, {'F', option3_str}, {'C', option4_str},
-        {'X', option5_str}, {'G', optionG_str}, {'T', option6_str}, {'R', option7_str},
-        {'S', option8_str}, {'Z', option9_str}};
+        {'X', option5_str}, {'G', optionG_str}, {'V', optionV_str}, {'T', option6_str},
+        {'R', option7_str}, {'S', option8_str}, {'Z', option9_str}};
     for (const auto& [letter, text] : before) {
       if (!cmd.Option.has(letter)) continue;
       if (letter != 'B') {

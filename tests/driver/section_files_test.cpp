@@ -11,8 +11,8 @@
 namespace zarc::test {
 namespace {
 
-const char* const kCommands[] = {"/a", "/b", "/f", "/c", "/x", "/g", "/t",
-                                 "/r", "/s", "/z", "/l", "/m", "/p"};
+const char* const kCommands[] = {"/a", "/b", "/f", "/c", "/x", "/g", "/v",
+                                 "/t", "/r", "/s", "/z", "/l", "/m", "/p"};
 
 // Copies with a few bytes changed, most of them in the header and the tables, some cut short;
 // the first dword stays, so that each is still read as a section-table file.
