@@ -7,6 +7,7 @@
 #include <random>
 
 #include "driver/RunHelper.h"
+#include "dxf/DxfReader.h"
 
 namespace zarc::test {
 namespace {
@@ -80,6 +81,35 @@ TEST(SectionFiles, EveryCommandOnTheExtractedModels) {
     ASSERT_EQ(model.size(), 0xA90u) << name;
     ZarcEnv fresh;
     EveryCommand(fresh, name, model, false);
+  }
+}
+
+// The models of the shared library are runway lead-in lights in the MDL9 form: each a row of
+// ten lights, each light a part whose triangles collapse to one point. Their code is walked
+// without an unknown or invalid record and ezdxf reads and draws their drawing.
+TEST(SectionFiles, ExtractedModelsWalkedAndDrawnAsMdl9Models) {
+  const std::string real = RealData("foreign/LEADIN_LIB_FS9.BGL");
+  if (real.empty()) GTEST_SKIP() << "the shared library is not there";
+  ZarcEnv env;
+  env.dir().write("LEADIN.BGL", Bytes().append(ReadFileBytes(real)));
+  ASSERT_EQ(env.Run({"--no-pause", "/b", env.path("LEADIN.BGL")}).status, 0);
+  for (const char* stem : {"LEADIN_001", "LEADIN_002"}) {
+    SCOPED_TRACE(stem);
+    const std::string mdl = env.path(std::string(stem) + ".MDL");
+    const RunResult r = env.Run({"--no-pause", "/a/x", mdl});
+    ASSERT_TRUE(r.has_line("ZARC normally terminated.")) << r.console;
+    EXPECT_TRUE(r.has_line("Discreet gmax object for Flight Simulator 2004")) << r.console;
+    const std::string log = ReadFileText(env.path(std::string(stem) + ".LOG"));
+    EXPECT_EQ(log.find("Unknown BGL Opcodes"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Invalid BGL Opcodes"), std::string::npos) << log;
+    const DxfReading d = ReadWithEzdxf({env.path(std::string(stem) + ".DXF")},
+                                       env.path(std::string(stem) + ".PNG"));
+    EXPECT_EQ(d.status, 0) << d.output;
+    EXPECT_TRUE(d.errors.empty()) << d.output;
+    EXPECT_EQ(d.entities("POINT"), 10) << d.output;
+    EXPECT_EQ(d.layers.size() - d.layers.count("0") - d.layers.count("Defpoints"), 10u)
+        << d.output;
+    ASSERT_TRUE(d.has_extent) << d.output;
   }
 }
 
