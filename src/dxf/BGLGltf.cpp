@@ -17,7 +17,7 @@
 #include "base/BGLCode.h"
 #include "base/OS.h"
 #include "config/BGLINI.h"
-#include "dxf/RgbACI.h"
+#include "dxf/BGLScene.h"
 #include "scan/BGLGeom.h"
 
 namespace zarc {
@@ -311,16 +311,11 @@ struct MaterialKey {
 MaterialKey Key_Of(const GeomPart& g) {
   MaterialKey k;
   const GeomMaterial& m = g.material;
+  k.base = Part_Colour(g);  // the picture of /v takes the same colours
   if (m.known) {
     const material_rec& r = m.material;
-    k.base = {Unit(r.diffuse_r), Unit(r.diffuse_g), Unit(r.diffuse_b), Unit(r.diffuse_a)};
     k.emissive = {Unit(r.emissive_r), Unit(r.emissive_g), Unit(r.emissive_b)};
     k.texture = m.texture;
-  } else {
-    // No colour record: the colour the drawing gives the part's layer (0 has none: white).
-    k.base = {1, 1, 1, 1};
-    for (const ACIEntry& e : ACITable())
-      if (g.color != 0 && uint8_t(e.index) == g.color) k.base = {e.r, e.g, e.b, 1.0f};
   }
   return k;
 }
@@ -435,11 +430,8 @@ class GlbSink : public GeomSink {
     turn_ = !Rotation_Of(p.matrix.q, quat);
     placement_ = &p;
     if (!turn_ && !Is_Identity(quat)) node.turned = true, node.rotation = quat;
-    // The offset the drawing adds to each vertex, the rotation row added to the translation
-    // row as the placement stores it.
-    const double sx = double(p.ax) + f32(p.ttx + p.rtx) + p.matrix.tx;
-    const double sy = double(p.ay) + f32(p.tty + p.rty) + p.matrix.ty;
-    const double sz = double(p.az) + f32(p.ttz + p.rtz) + p.matrix.tz;
+    // The offset the drawing adds to each vertex (the picture of /v adds the same).
+    const auto [sx, sy, sz] = Part_Offset(p);
     if (sx != 0 || sy != 0 || sz != 0)
       node.translated = true,
       node.translation = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};

@@ -14,10 +14,9 @@ namespace {
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 float Unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
-// The colour of the part's material as the glTF file gives it: the diffuse colour of its
-// material or colour record, else the colour the drawing gives the part's layer (white for
-// none).
-std::array<float, 4> Colour_Of(const GeomPart& g) {
+}  // namespace
+
+std::array<float, 4> Part_Colour(const GeomPart& g) {
   const GeomMaterial& m = g.material;
   if (m.known) {
     const material_rec& r = m.material;
@@ -28,6 +27,14 @@ std::array<float, 4> Colour_Of(const GeomPart& g) {
     if (g.color != 0 && uint8_t(e.index) == g.color) c = {e.r, e.g, e.b, 1.0f};
   return c;
 }
+
+std::array<double, 3> Part_Offset(const GeomPlacement& p) {
+  return {double(p.ax) + f32(p.ttx + p.rtx) + p.matrix.tx,
+          double(p.ay) + f32(p.tty + p.rty) + p.matrix.ty,
+          double(p.az) + f32(p.ttz + p.rtz) + p.matrix.tz};
+}
+
+namespace {
 
 class SceneWalk : public GeomSink {
  public:
@@ -46,14 +53,11 @@ class SceneWalk : public GeomSink {
     if (!g.In_Default_Scene()) return;
     const GeomPlacement& p = g.placement;
     placement_ = &p;
-    // The offset the glTF node carries: the rotation row added to the translation row as the
-    // placement stores it.
-    const double sx = double(p.ax) + f32(p.ttx + p.rtx) + p.matrix.tx;
-    const double sy = double(p.ay) + f32(p.tty + p.rty) + p.matrix.ty;
-    const double sz = double(p.az) + f32(p.ttz + p.rtz) + p.matrix.tz;
-    offset_ = {Finite(float(sx)) + object_[0], Finite(float(sy)) + object_[1],
-               Finite(float(sz)) + object_[2]};
-    item_.colour = Colour_Of(g);
+    // The offset the glTF node carries, in its precision.
+    const std::array<double, 3> s = Part_Offset(p);
+    offset_ = {Finite(float(s[0])) + object_[0], Finite(float(s[1])) + object_[1],
+               Finite(float(s[2])) + object_[2]};
+    item_.colour = Part_Colour(g);
     item_.part = g.number;
 
     if (g.triangles.opcode != 0) {

@@ -17,9 +17,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "scan/BGLGeom.h"
 #include "scan/BGLObj.h"
 
 namespace zarc {
+
+// The part's colour as the glTF file gives its material: the diffuse colour of its material or
+// colour record, each channel 0 to 1, else the colour the drawing gives the part's layer
+// (white for none).
+std::array<float, 4> Part_Colour(const GeomPart& g);
+
+// The offset the placement adds to each turned vertex, in the simulator's axes: the animation
+// offsets, the first translation and rotation rows (added as the placement stores them) and
+// the matrix's translation.
+std::array<double, 3> Part_Offset(const GeomPlacement& p);
 
 struct SceneItem {
   enum Kind : uint8_t { kPoint = 1, kLine = 2, kTriangle = 3 };
