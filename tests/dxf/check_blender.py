@@ -1,14 +1,17 @@
 # Imports drawings in Blender, headless, and prints one JSON line per file with the extents of
 # what the import made (world coordinates, Blender's axes: x, y, z with z up):
 #   blender -b --factory-startup --python check_blender.py -- FILE.GLB FILE.DXF ...
-# A GLB is imported with its default scene as Blender takes it; a DXF with the DXF importer.
+# A DXF is imported with the DXF importer. A GLB is imported whole (Blender takes every node
+# of the file); its extents are those of the objects of its default scene, the nodes under the
+# roots that scene 0 names ("all" gives those of everything imported).
 import json
+import struct
 import sys
 
 import numpy
 
 # Debian's Blender 3.4 importer still names numpy.bool, which numpy 1.24 removed.
-if not hasattr(numpy, "bool"):
+if "bool" not in numpy.__dict__:
     numpy.bool = bool
 
 import addon_utils
@@ -20,13 +23,31 @@ def clear():
     addon_utils.enable("io_import_dxf", default_set=True)
 
 
-def extents():
+def default_roots(path):
+    """The names of the root nodes of the GLB's default scene."""
+    with open(path, "rb") as f:
+        data = f.read()
+    length = struct.unpack_from("<I", data, 12)[0]
+    gltf = json.loads(data[20:20 + length])
+    scene = gltf.get("scenes", [{}])[gltf.get("scene", 0)]
+    return {gltf["nodes"][n].get("name", "") for n in scene.get("nodes", [])}
+
+
+def root_of(obj):
+    while obj.parent is not None:
+        obj = obj.parent
+    return obj
+
+
+def extents(roots=None):
     lo = [float("inf")] * 3
     hi = [float("-inf")] * 3
     vertices = 0
     faces = 0
     bpy.context.view_layer.update()
     for obj in bpy.context.scene.objects:
+        if roots is not None and root_of(obj).name not in roots:
+            continue
         if obj.type == "MESH":
             m = obj.matrix_world
             for v in obj.data.vertices:
@@ -55,13 +76,16 @@ def main():
         clear()
         result = {"file": f}
         try:
+            roots = None
             if f.lower().endswith(".glb"):
                 r = bpy.ops.import_scene.gltf(filepath=f)
+                roots = default_roots(f)
             else:
                 r = bpy.ops.import_scene.dxf(filepath=f)
             result["status"] = sorted(r)
-            size, vertices, faces = extents()
+            size, vertices, faces = extents(roots)
             result.update(size=size, vertices=vertices, faces=faces)
+            result["all"] = extents()[0]
         except Exception as e:  # the import failed: say how
             result["error"] = repr(e)
         print("ZARC-BLENDER " + json.dumps(result), flush=True)

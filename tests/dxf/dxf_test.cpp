@@ -414,12 +414,28 @@ TEST_F(Dxf, YZExchangeTurnsFacesAndLinesAlike) {
   Read();
 }
 
+// A drawing of nothing is refused, as every refused output is: no file, and an earlier one
+// of that name stays as it was.
 TEST_F(Dxf, AModelWithoutObjectsWritesNoDrawing) {
-  const Bytes model = Fs2002With([](Bytes& c) { opcode_only(c, 0x02); });
-  const std::vector<std::string> lines = Draw(model, "s");
-  EXPECT_TRUE(lines.empty());
+  env_.dir().write("M.DXF", Bytes().fill(0x41, 7));
+  env_.dir().write("M.MDL", Fs2002With([](Bytes& c) { opcode_only(c, 0x02); }));
+  const RunResult r = env_.Run({"/x", env_.path("M.MDL"), env_.path("M.DXF"), "s"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has_line(State().DxfPath + " not written: the model has no drawable part."))
+      << r.console;
+  EXPECT_EQ(ReadFileBytes(env_.path("M.DXF")), Bytes().fill(0x41, 7).data());
   EXPECT_EQ(State().part_count, 0);
   EXPECT_FALSE(HostFileExists(env_.path("M_001.DXF")));
+}
+
+TEST_F(Dxf, AFileWithoutCodeLeavesNoDrawing) {
+  env_.dir().write("M.DXF", Bytes().fill(0x41, 7));
+  env_.dir().write("M.MDL", Bytes().fill(0x20, 64));
+  const RunResult r = env_.Run({"/x/g", env_.path("M.MDL")});
+  EXPECT_TRUE(r.has_line(State().MdlPath + " has no BGL code.")) << r.console;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFileBytes(env_.path("M.DXF")), Bytes().fill(0x41, 7).data());
+  EXPECT_FALSE(HostFileExists(env_.path("M.GLB")));
 }
 
 // One object of n parts of one triangle each, the colours cycling through three materials.
