@@ -398,10 +398,10 @@ uint16_t DXF_Split_Limit(uint16_t part_count, uint16_t spilt_count) {
 void OBJECT_DXF_Output(BOF_regs& bof, uint16_t& part_count, uint16_t& spilt_count) {
   RunState& run = Run();
   part_count = 0;
-  // A drawing of nothing is refused as the glTF file is: no file (an earlier one stays).
+  // A drawing of nothing is refused as the glTF file is: no file (an earlier one stays). The
+  // run's status stays as it is: a file without code has said so already.
   if (bof.object_count == 0) {
     WriteLn(run.DxfPath + " not written: the model has no drawable part.");
-    run.exit_status = 1;
     return;
   }
   TextFile main;

@@ -420,7 +420,7 @@ TEST_F(Dxf, AModelWithoutObjectsWritesNoDrawing) {
   env_.dir().write("M.DXF", Bytes().fill(0x41, 7));
   env_.dir().write("M.MDL", Fs2002With([](Bytes& c) { opcode_only(c, 0x02); }));
   const RunResult r = env_.Run({"/x", env_.path("M.MDL"), env_.path("M.DXF"), "s"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.has_line(State().DxfPath + " not written: the model has no drawable part."))
       << r.console;
   EXPECT_EQ(ReadFileBytes(env_.path("M.DXF")), Bytes().fill(0x41, 7).data());
