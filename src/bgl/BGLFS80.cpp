@@ -88,17 +88,19 @@ const RIFF_section* RIFF_sections::find(std::string_view tag) const {
 namespace {
 
 // Appends the sections of [from, to) at depth to out; false when one runs past to.
-bool Walk_Sections(const std::vector<u8>& d, int64_t from, int64_t to, int depth, int parent,
+// Only the 8-byte section heads are read, not the sections' data.
+bool Walk_Sections(std::string_view path, int64_t from, int64_t to, int depth, int parent,
                    RIFF_sections& out) {
   int64_t p = from;
   while (p < to) {
     if (p + MDL_BASE_Length > to || out.list.size() >= MaxRIFFSectionCount) return false;
-    const size_t i = size_t(p);
-    const uint32_t length = uint32_t(d[i + 4]) | uint32_t(d[i + 5]) << 8 |
-                            uint32_t(d[i + 6]) << 16 | uint32_t(d[i + 7]) << 24;
+    u8 h[8] = {};
+    ReadAt(path, int32_t(p), h, 8);
+    const uint32_t length =
+        uint32_t(h[4]) | uint32_t(h[5]) << 8 | uint32_t(h[6]) << 16 | uint32_t(h[7]) << 24;
     if (p + MDL_BASE_Length + int64_t(length) > to) return false;
     RIFF_section r;
-    for (size_t k = 0; k < 4; ++k) r.tag[k] = char(d[i + k]);
+    for (size_t k = 0; k < 4; ++k) r.tag[k] = char(h[k]);
     r.start = int32_t(p);
     r.length = int32_t(length);
     r.depth = depth;
@@ -106,7 +108,7 @@ bool Walk_Sections(const std::vector<u8>& d, int64_t from, int64_t to, int depth
     out.list.push_back(r);
     if (depth == 1 && Char4Is(r.tag, "EXTE")) {
       const int me = int(out.list.size()) - 1;
-      if (!Walk_Sections(d, r.data(), r.end(), depth + 1, me, out)) return false;
+      if (!Walk_Sections(path, r.data(), r.end(), depth + 1, me, out)) return false;
     }
     p = r.end();
   }
@@ -128,10 +130,7 @@ RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base) {
       uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
   const int64_t end = std::min<int64_t>(int64_t(base) + MDL_BASE_Length + riff_length, size);
   s.end = int32_t(end);
-  // The container's bytes, read once; positions below are file positions.
-  std::vector<u8> d(size_t(end), 0);
-  ReadAt(path, base, d.data() + base, int32_t(end - base));
-  s.whole = Walk_Sections(d, int64_t(base) + 12, end, 1, -1, s) &&
+  s.whole = Walk_Sections(path, int64_t(base) + 12, end, 1, -1, s) &&
             int64_t(base) + MDL_BASE_Length + riff_length <= size;
   return s;
 }

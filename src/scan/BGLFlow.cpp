@@ -478,8 +478,27 @@ FlowPlacement Turn_Quaternion(double x, double y, double z, double w) {
 
 const std::vector<FlowReach>& ModelFlow::Reaches(int32_t pos) const {
   static const std::vector<FlowReach> kNone;
-  auto it = reached.find(pos);
-  return it == reached.end() ? kNone : it->second;
+  if (order_.size() != reached.size()) {
+    order_.clear();
+    order_.reserve(reached.size());
+    for (const auto& [at, ways] : reached) order_.emplace_back(at, &ways);
+    std::sort(order_.begin(), order_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    cursor_ = 0;
+  }
+  // From where the last question ended: the record there or the next few, else a search.
+  const size_t n = order_.size();
+  for (size_t i = cursor_; i < n && i < cursor_ + 4 && order_[i].first <= pos; ++i)
+    if (order_[i].first == pos) {
+      cursor_ = i + 1;
+      return *order_[i].second;
+    }
+  const auto it = std::lower_bound(order_.begin(), order_.end(), pos,
+                                   [](const auto& e, int32_t p) { return e.first < p; });
+  cursor_ = size_t(it - order_.begin());
+  if (it == order_.end() || it->first != pos) return kNone;
+  ++cursor_;
+  return *it->second;
 }
 
 ModelFlow Walk_Model_Flow(std::string_view path, const BOF_regs& bof) {

@@ -64,9 +64,16 @@ struct ModelFlow {
   bool cut = false;       // the walk stopped at its step limit
   size_t off_record = 0;  // flow targets that fall inside a record of the file-order walk
 
-  // The ways the flow reaches the record at pos; empty when it never does.
+  // The ways the flow reaches the record at pos; empty when it never does. The geometry walk
+  // asks in file order: a question a little after the one before costs a step or two.
   const std::vector<FlowReach>& Reaches(int32_t pos) const;
   bool Default(const FlowReach& r) const { return r.branch == 0; }
+
+ private:
+  // The records of `reached` in file order, made by the first question after it changed, and
+  // where the last question ended.
+  mutable std::vector<std::pair<int32_t, const std::vector<FlowReach>*>> order_;
+  mutable size_t cursor_ = 0;
 };
 
 // Walks the code of the scanned file at path by its flow, over the records that the last scan
