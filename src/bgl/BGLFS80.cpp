@@ -135,6 +135,25 @@ RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base) {
   return s;
 }
 
+std::vector<MDL9_attachment> Get_MDL9_attachments(std::string_view path, const RIFF_section& atto) {
+  std::vector<u8> d(size_t(std::clamp<int32_t>(atto.length, 0, 1 << 20)));
+  if (!d.empty()) ReadAt(path, atto.data(), d.data(), int32_t(d.size()));
+  std::vector<std::string> texts;
+  std::string run;
+  for (u8 c : d) {
+    if (c >= 0x20 && c < 0x7F) {
+      run += char(c);
+      continue;
+    }
+    if (c == 0 && run.size() >= 2) texts.push_back(run);
+    run.clear();
+  }
+  std::vector<MDL9_attachment> out;
+  for (size_t i = 0; i < texts.size() && out.size() < 256; i += 2)
+    out.push_back({texts[i], i + 1 < texts.size() ? texts[i + 1] : std::string()});
+  return out;
+}
+
 // ---- RIFF container -----------------------------------------------------------------------
 
 void Get_MDL_FILE_HEADER(std::string_view path, MDL_FILE_HEADER& rec, int32_t pos) {

@@ -128,6 +128,15 @@ struct RIFF_sections {
 // no sections. Also used for the models held inside other files: base is where one begins.
 RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base);
 
+// An effect that an MDL9 model attaches (its ATTO section): the effect's name and the name of
+// the attach point it is placed at (empty when the section names none after it).
+struct MDL9_attachment {
+  std::string effect, point;
+};
+// The attachments of the ATTO section: its texts (zero-terminated runs of printable
+// characters), each effect followed by its attach point. At most 256.
+std::vector<MDL9_attachment> Get_MDL9_attachments(std::string_view path, const RIFF_section& atto);
+
 // The first 150 bytes of the parameter block that DICT entries address by uOffset.
 struct param_block {
   s32 params_length = 0;

@@ -18,6 +18,7 @@
 #include "base/OS.h"
 #include "config/BGLINI.h"
 #include "dxf/BGLScene.h"
+#include "ident/BGLVers.h"
 #include "scan/BGLGeom.h"
 
 namespace zarc {
@@ -329,6 +330,7 @@ struct NodeRec {
   std::array<float, 3> translation{};
   std::array<double, 4> rotation{};
   std::vector<uint32_t> children;
+  std::string effect;  // an attach point of an MDL9 model: the effect placed there
 };
 // An attribute or index run of one of the three buffer views.
 struct AccessorRec {
@@ -416,6 +418,19 @@ class GlbSink : public GeomSink {
     scene_nodes_.push_back(uint32_t(object_node_));
     branch_nodes_.clear();
     shared_ = {};
+    // The effects an MDL9 model attaches have no shape of their own: each is an empty node of
+    // the model, named by its attach point, the effect named beside it.
+    const mdl_registers& regs = mdl_regs();
+    const RIFF_section* atto = Is_MDL9(regs) ? regs.sections.find("ATTO") : nullptr;
+    if (atto != nullptr && o.object == 1) {
+      for (const MDL9_attachment& a : Get_MDL9_attachments(Run().MdlPath, *atto)) {
+        NodeRec point;
+        point.name = a.point.empty() ? a.effect : a.point;
+        point.effect = a.effect;
+        nodes_[object_node_].children.push_back(uint32_t(nodes_.size()));
+        nodes_.push_back(std::move(point));
+      }
+    }
   }
 
   void Part(const GeomObject& o, const GeomPart& g) override {
@@ -559,6 +574,12 @@ class GlbSink : public GeomSink {
         w.StartArray();
         for (uint32_t c : n.children) w.Uint(c);
         w.EndArray();
+      }
+      if (!n.effect.empty()) {
+        Key(w, "extras");
+        w.StartObject();
+        Text(w, "effect", n.effect);
+        w.EndObject();
       }
       w.EndObject();
     }

@@ -18,5 +18,11 @@ void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
 // assembled code keeps it.
 void Put_SCA_Data_Record(TextFile& F, std::string_view name, int32_t pos,
                          std::span<const uint8_t> bytes);
+// A section of an MDL9 model that holds no code, as a table of comment lines: its head
+// ("TRAN_SECTION found at 0x04A6, 64 bytes"), then its data: the BBOX as its two corners, the
+// TRAN section as its matrices of four rows, any other as rows of sixteen bytes with their
+// characters beside them.
+void Put_SCA_Section_Table(TextFile& F, std::string_view tag, int32_t pos,
+                           std::span<const uint8_t> data);
 
 }  // namespace zarc

@@ -255,6 +255,18 @@ void Walk_Step(Scan& s) {
   s.prev_opcode = s.opcode;
 }
 
+// The sections of an MDL9 model that hold no code, as tables of comments before the code;
+// the list sections and the code follow as statements.
+void Put_MDL9_Tables(const Scan& s) {
+  for (const RIFF_section& r : mdl_regs().sections.list) {
+    const std::string_view tag(r.tag.data(), r.tag.size());
+    if (tag == "EXTE" || tag == "MATE" || tag == "VERT" || tag == "BGL ") continue;
+    std::vector<uint8_t> data(size_t(std::max(r.length, 0)));
+    if (!data.empty()) ReadAt(s.path, r.data(), data.data(), int32_t(data.size()));
+    Put_SCA_Section_Table(ScaF(), tag, r.start, data);
+  }
+}
+
 // Every record from s.pos to s.end.
 void Walk_Range(Scan& s) {
   BOF_regs& bof = *s.bof;
@@ -329,6 +341,7 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   } else {
     s.pos = regs.BGL_start;
     if (s.source) Put_SCA_AREA_HEADER(ScaF());
+    if (s.source && Is_MDL9(regs)) Put_MDL9_Tables(s);
   }
   // The second scan walks the same file from the same start, so it finds the same end.
   if (regs.FSVer == fs_FS90 || (regs.DSVer != ds_FSDS2 && regs.DSVer != ds_gmax)) {

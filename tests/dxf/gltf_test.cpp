@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "builder/Large.h"
 #include "builder/Samples.h"
@@ -351,6 +352,51 @@ TEST(GlbSamples, ExamplesMatchTheirFilesAndRealFilesPassTheValidator) {
   }
   const GlbValidation v = ValidateGlb(written);
   EXPECT_EQ(v.status, 0) << v.output;
+}
+
+
+// The MDL9 models: the box's twelve triangles over its eight corners at its BBOX, and the
+// lead-in light's parts with its attached flash kept as an empty node named by its attach
+// point.
+TEST_F(Glb, Mdl9ModelsWithTheirPartsAndAttachedEffects) {
+  const std::vector<uint8_t> box = ReadFileBytes(RealData("models/BOX_FS9.MDL"));
+  const std::vector<uint8_t> light = ReadFileBytes(RealData("models/LEADINFLASH_FS9.MDL"));
+  if (box.empty() || light.empty()) GTEST_SKIP() << "no real data";
+  {
+    const tinygltf::Model m = Export(Bytes{}.append(box), "BOX.MDL");
+    const tinygltf::Node& model = m.nodes.at(size_t(m.scenes.at(0).nodes.at(0)));
+    ASSERT_EQ(model.children.size(), 1u);
+    const tinygltf::Node& part = Child(m, model, 0);
+    ASSERT_EQ(MeshOf(m, part).primitives.size(), 1u);
+    const std::vector<float> drawn = Drawn(m, MeshOf(m, part).primitives[0]);
+    EXPECT_EQ(drawn.size(), 12u * 3 * 3);
+    std::set<std::array<float, 3>> corners;
+    std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (size_t i = 0; i < drawn.size(); i += 3) {
+      corners.insert({drawn[i], drawn[i + 1], drawn[i + 2]});
+      for (size_t k = 0; k < 3; ++k) lo[k] = std::min(lo[k], drawn[i + k]), hi[k] = std::max(hi[k], drawn[i + k]);
+    }
+    EXPECT_EQ(corners.size(), 8u);
+    // The BBOX: x -27.5..27.5, y 0..55, z -27.5..27.5 (x mirrored in the file's axes).
+    const std::array<float, 3> want_lo{-27.5f, 0, -27.5f}, want_hi{27.5f, 55, 27.5f};
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(lo[k], want_lo[k], 0.55) << k;
+      EXPECT_NEAR(hi[k], want_hi[k], 0.55) << k;
+    }
+    for (const tinygltf::Node& n : m.nodes) EXPECT_TRUE(n.extras.Keys().empty()) << n.name;
+  }
+  {
+    const tinygltf::Model m = Export(Bytes{}.append(light), "LIGHT.MDL");
+    const tinygltf::Node& model = m.nodes.at(size_t(m.scenes.at(0).nodes.at(0)));
+    ASSERT_EQ(model.children.size(), 11u);  // the attach point, then the ten parts
+    const tinygltf::Node& point = Child(m, model, 0);
+    EXPECT_EQ(point.name, "attachpt_dazz_flashMadeira_1");
+    EXPECT_EQ(point.mesh, -1);
+    EXPECT_TRUE(point.children.empty());
+    ASSERT_TRUE(point.extras.Has("effect"));
+    EXPECT_EQ(point.extras.Get("effect").Get<std::string>(), "dazz_flashMadeira");
+    for (size_t i = 1; i < 11; ++i) EXPECT_GE(Child(m, model, i).mesh, 0) << i;
+  }
 }
 
 }  // namespace

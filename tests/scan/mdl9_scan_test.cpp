@@ -93,6 +93,13 @@ TEST_F(Mdl9Scan, SectionsAndCodeWalkedToTheirEnds) {
     EXPECT_NE(sca.find("MaterialList("), std::string::npos);
     EXPECT_NE(sca.find("VertexList("), std::string::npos);
     EXPECT_NE(sca.find(";TranMatrix( 0 )"), std::string::npos) << sca;
+    // The sections without code stand as tables of comments before the code.
+    const size_t tran = sca.find(";TRAN_SECTION found at 0x" + Hex(c.code_end) + ", 64 bytes\n;  matrix 0\n");
+    EXPECT_NE(tran, std::string::npos) << sca;
+    EXPECT_LT(tran, sca.find(";MATE_SECTION"));
+    EXPECT_NE(sca.find(";ISFT_SECTION found at 0x38, 32 bytes\n;  00: 4D 61 6B 65"), std::string::npos);
+    EXPECT_NE(sca.find(";SCEN_SECTION found at 0x"), std::string::npos);
+    EXPECT_NE(sca.find(";ANIC_SECTION found at 0x"), std::string::npos);
   }
 }
 
