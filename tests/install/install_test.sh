@@ -61,6 +61,7 @@ for sample in GMAX2002 GMAX2004; do
   run "$sample" /b "$sample.MDL" "$sample.BGL"
   run "$sample" /x "$sample.MDL" "$sample.DXF"
   run "$sample" /g "$sample.MDL" "$sample.GLB"
+  run "$sample" /v "$sample.MDL" "$sample.PNG"
   run "$sample" /t "$sample.MDL" "$sample.MDT"
   run "$sample" /r "$sample.MDL" "$sample.MDR"
   run "$sample" /s "$sample.MDL" "$sample.MDS"
@@ -74,6 +75,7 @@ run FS98 /a FS98.MDL FS98.SCA FS98.LOG
 run FS98 /b FS98.MDL FS98.BGL
 run FS98 /x FS98.MDL FS98.DXF
 run FS98 /g FS98.MDL FS98.GLB
+run FS98 /v FS98.MDL FS98.PNG
 run FS98 /z FS98.MDL FS98.MDZ
 
 run LIBRARY /a LIBRARY.BGL LIBRARY.SCA LIBRARY.LOG
