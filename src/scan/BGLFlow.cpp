@@ -221,7 +221,10 @@ class Walker {
     std::vector<std::pair<int32_t, uint32_t>> work{{entry, state}};
     std::unordered_set<uint64_t> seen;
     while (!work.empty()) {
-      auto [pos, st] = work.back();
+      // Plain variables, not a structured binding: the lambdas below take pos, which clang
+      // 14 cannot capture from a binding.
+      int32_t pos = work.back().first;
+      uint32_t st = work.back().second;
       work.pop_back();
       while (pos > 0 && pos < end_) {
         if (out_.steps >= kMaxSteps) {
