@@ -344,7 +344,7 @@ Bytes SectionModelLibrary() {
 Bytes SectionAirport() {
   SectionHeader h;
   h.words = {0x00083422, 0x00083422, 0, 0, 0, 0, 0, 0};
-  std::vector<SectionSpec> sections;
+  std::vector<SectionContent> sections;
   const std::pair<uint32_t, uint32_t> types[] = {{0x03, 1}, {0xAA, 1}, {0x13, 1},
                                                  {0x25, 1}, {0x28, 4}, {0x27, 3}};
   for (const auto& [type, flags] : types)

@@ -159,7 +159,11 @@ void OBJECT_BGX_Models_Output() {
     FileSplit(run.MdlPath, file, m.start, m.size);
     ++written;
   }
-  if (bll.IsOpen()) bll.Close();
+  if (!bll.IsOpen()) {
+    WriteLn("No model extracted: " + run.BllPath + " is not written.");
+    return;
+  }
+  bll.Close();
   WriteLn(run.BllPath + " lists " + IntStr(int32_t(written)) +
           (written == 1 ? " model." : " models."));
 }

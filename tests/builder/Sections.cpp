@@ -4,7 +4,7 @@
 
 namespace zarc::test {
 
-SectionLayout SectionFile(const std::vector<SectionSpec>& sections, const SectionHeader& h) {
+SectionLayout SectionFile(const std::vector<SectionContent>& sections, const SectionHeader& h) {
   SectionLayout l;
   Bytes& b = l.bytes;
   b.u32(0x19920201).u32(0x38).u32(uint32_t(h.time)).u32(uint32_t(h.time >> 32));
@@ -13,14 +13,14 @@ SectionLayout SectionFile(const std::vector<SectionSpec>& sections, const Sectio
   // Where everything goes: the table, then all subsection entries, then all data.
   size_t sub = 0x38 + 20 * sections.size();
   size_t data = sub;
-  for (const SectionSpec& s : sections) data += 16 * s.blocks.size();
-  for (const SectionSpec& s : sections) {
+  for (const SectionContent& s : sections) data += 16 * s.blocks.size();
+  for (const SectionContent& s : sections) {
     l.section_at.push_back(b.size());
     b.u32(s.type).u32(s.flags).u32(uint32_t(s.blocks.size())).u32(uint32_t(sub));
     b.u32(uint32_t(16 * s.blocks.size()));
     sub += 16 * s.blocks.size();
   }
-  for (const SectionSpec& s : sections) {
+  for (const SectionContent& s : sections) {
     l.subsection_at.emplace_back();
     l.data_at.emplace_back();
     for (const SectionBlock& k : s.blocks) {
@@ -30,7 +30,7 @@ SectionLayout SectionFile(const std::vector<SectionSpec>& sections, const Sectio
       data += k.data.size();
     }
   }
-  for (const SectionSpec& s : sections)
+  for (const SectionContent& s : sections)
     for (const SectionBlock& k : s.blocks) b.append(k.data);
   return l;
 }
@@ -49,7 +49,7 @@ Bytes ModelBlock(const std::vector<LibraryModel>& models) {
 }
 
 ModelLibraryFile ModelLibrary(const std::vector<LibraryModel>& models, const SectionHeader& h) {
-  SectionSpec s;
+  SectionContent s;
   s.blocks.push_back({0, uint32_t(models.size()), ModelBlock(models)});
   SectionLayout l = SectionFile({s}, h);
   ModelLibraryFile f;

@@ -20,7 +20,7 @@ struct SectionBlock {
   uint32_t record_count = 1;
   Bytes data;
 };
-struct SectionSpec {
+struct SectionContent {
   uint32_t type = 0x2B;
   uint32_t flags = 5;
   std::vector<SectionBlock> blocks;
@@ -39,7 +39,7 @@ struct SectionLayout {
   std::vector<std::vector<size_t>> subsection_at;  // per section, per block
   std::vector<std::vector<size_t>> data_at;        // per section, per block
 };
-SectionLayout SectionFile(const std::vector<SectionSpec>& sections, const SectionHeader& h = {});
+SectionLayout SectionFile(const std::vector<SectionContent>& sections, const SectionHeader& h = {});
 
 // One model of a library: its GUID (registry text form) and its bytes; the offset and size
 // of its entry default to where the model is put.

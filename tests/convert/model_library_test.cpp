@@ -120,7 +120,7 @@ TEST_F(ModelLibraries, HeaderWordsFlagsAndBlockIdSurviveTheRoundTrip) {
   const std::vector<LibraryModel> models = {M(kGuidA, ModelOf(100, 1)), M(kGuidB, ModelOf(300, 2)),
                                             M("{00000000-0000-0000-0000-000000000001}",
                                               ModelOf(40, 3))};
-  SectionSpec s{.type = 0x2B, .flags = 0x10001, .blocks = {{0x1234, 3, ModelBlock(models)}}};
+  SectionContent s{.type = 0x2B, .flags = 0x10001, .blocks = {{0x1234, 3, ModelBlock(models)}}};
   const Bytes lib = SectionFile({s}, h).bytes;
   Put("TREES.BGL", lib);
   const RunResult r = RunZarc({"/b", Path("TREES.BGL")});
@@ -174,11 +174,12 @@ TEST_F(ModelLibraries, NoUsableModelWritesNoList) {
   const RunResult r = RunZarc({"/b", Path("LIB.BGL")});
   EXPECT_TRUE(r.has_line(kExtract)) << r.console;
   EXPECT_TRUE(r.has_line("model " + std::string(kGuidA) + " is no RIFF model: skipped."));
-  EXPECT_TRUE(r.has_line(UpperCase(Path("LIB.BLL")) + " lists 0 models."));
+  EXPECT_TRUE(r.has_line("No model extracted: " + UpperCase(Path("LIB.BLL")) + " is not written."))
+      << r.console;
   EXPECT_FALSE(Exists("LIB.BLL"));
   EXPECT_FALSE(Exists("LIB_001.MDL"));
   // A section-table file without model data refuses /b.
-  SectionSpec airport{.type = 3, .flags = 1, .blocks = {{0x83422, 1, Bytes().u32(1)}}};
+  SectionContent airport{.type = 3, .flags = 1, .blocks = {{0x83422, 1, Bytes().u32(1)}}};
   Put("APT.BGL", SectionFile({airport}).bytes);
   const RunResult a = RunZarc({"/b", Path("APT.BGL")});
   EXPECT_TRUE(a.has_line(std::string(bgl_section_nomodel_str))) << a.console;

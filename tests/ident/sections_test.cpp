@@ -107,8 +107,8 @@ TEST_F(Sections, RealLibraryHoldsTwoWholeModels) {
 }
 
 TEST_F(Sections, UnknownTypesCountsPastTheFileAndTablesInsideTheHeader) {
-  test::SectionSpec odd{.type = 0x99, .flags = 1, .blocks = {{0, 1, Bytes().u32(1)}}};
-  test::SectionSpec models{.type = 0x2B, .flags = 5,
+  test::SectionContent odd{.type = 0x99, .flags = 1, .blocks = {{0, 1, Bytes().u32(1)}}};
+  test::SectionContent models{.type = 0x2B, .flags = 5,
                            .blocks = {{0, 2, test::ModelBlock({M(kGuidA, test::SmallMdl9()),
                                                                M(kGuidB, test::SmallMdl9())})},
                                       {7, 1, test::ModelBlock({M(kGuidC, test::SmallMdl9())})}}};
@@ -206,7 +206,7 @@ TEST_F(Sections, BlocksThatCountMoreThanTheyHold) {
                                                "its models are not read."});
   // Many sections sharing one block entry: the walk stops once it has visited as many
   // entries as the file could hold.
-  std::vector<test::SectionSpec> many(40, test::SectionSpec{.blocks = {{0, 0, Bytes()}}});
+  std::vector<test::SectionContent> many(40, test::SectionContent{.blocks = {{0, 0, Bytes()}}});
   test::SectionLayout l = test::SectionFile(many);
   for (size_t i = 0; i < many.size(); ++i) {
     l.bytes.put_u32(l.section_at[i] + 8, 1000000);  // a million subsections each
