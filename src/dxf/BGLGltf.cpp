@@ -250,18 +250,45 @@ bool Unit_Normal(float x, float y, float z, std::array<float, 3>& n) {
 // turns itself), in glTF axes: written once the object is done, as one run that all those
 // parts index. Every vertex has a normal and texture coordinates; a primitive takes them only
 // when they are its own.
+// Floats appended in place, the room kept from object to object and never cleared: each
+// float is written once, where it stays until the run is flushed.
+class Floats_Run {
+ public:
+  size_t size() const { return size_; }
+  const float* data() const { return p_.get(); }
+  void clear() { size_ = 0; }
+  // Room for n more floats, which the caller fills.
+  float* Extend(size_t n) {
+    if (size_ + n > room_) {
+      const size_t room = std::max(2 * room_, size_ + n + 1024);
+      auto p = std::make_unique_for_overwrite<float[]>(room);
+      if (size_ > 0) std::memcpy(p.get(), p_.get(), size_ * sizeof(float));
+      p_ = std::move(p), room_ = room;
+    }
+    float* at = p_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<float[]> p_;
+  size_t size_ = 0, room_ = 0;
+};
+
 struct LocalRun {
-  std::vector<float> positions, normals, uvs;
+  Floats_Run positions, normals, uvs;
   int position = -1, normal = -1, uv = -1;  // the accessors, taken by the first primitive
 
   uint32_t count() const { return uint32_t(positions.size() / 3); }
   // False when the vertex's normal has no direction.
   bool Add(const vertex_rec& v) {
-    positions.insert(positions.end(), {-Finite(v.x), Finite(v.y), Finite(v.z)});
+    float* p = positions.Extend(3);
+    p[0] = -Finite(v.x), p[1] = Finite(v.y), p[2] = Finite(v.z);
     std::array<float, 3> n = {0, 1, 0};
     const bool usable = Unit_Normal(v.nx, v.ny, v.nz, n);
-    normals.insert(normals.end(), n.begin(), n.end());
-    uvs.insert(uvs.end(), {Finite(v.tu), Finite(v.tv)});
+    std::memcpy(normals.Extend(3), n.data(), sizeof n);
+    float* t = uvs.Extend(2);
+    t[0] = Finite(v.tu), t[1] = Finite(v.tv);
     return usable;
   }
 };
