@@ -15,7 +15,7 @@
 #include "bgl/BGLStr.h"
 #include "convert/BGLOutp.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 #include "scan/BGLJump.h"
 #include "scan/BGLObj.h"
 

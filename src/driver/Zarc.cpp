@@ -24,7 +24,7 @@
 #include "sca/BGLLib.h"
 #include "sca/BGLSca.h"
 #include "scan/BGLJump.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLObj.h"
 
 namespace zarc {

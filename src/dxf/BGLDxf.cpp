@@ -11,7 +11,7 @@
 #include "base/Systems.h"
 #include "config/BGLINI.h"
 #include "ident/BGLVers.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 
 namespace zarc {
 

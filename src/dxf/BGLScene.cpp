@@ -5,7 +5,7 @@
 
 #include "base/BGLCode.h"
 #include "config/BGLINI.h"
-#include "dxf/RgbACI.h"
+#include "config/RgbACI.h"
 #include "scan/BGLGeom.h"
 
 namespace zarc {

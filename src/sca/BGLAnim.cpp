@@ -7,7 +7,7 @@
 #include "bgl/BGLClass.h"
 #include "bgl/BGLFS60.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 #include "sca/BGLSca.h"
 
 namespace zarc {

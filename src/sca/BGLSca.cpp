@@ -16,7 +16,7 @@
 #include "bgl/BGLStr.h"
 #include "config/BGLParam.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 
 namespace zarc {
 

@@ -9,7 +9,7 @@
 #include "base/BGLCode.h"
 #include "base/OS.h"
 #include "ident/BGLVers.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLScan.h"
 
 namespace zarc {

@@ -21,7 +21,7 @@
 
 #include "bgl/BGLFS70.h"
 #include "bgl/BGLFS80.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLObj.h"
 
 namespace zarc {
@@ -86,7 +86,7 @@ struct GeomPart {
   BGL_DRAW_POINT_LIST point_head;   // the fixed part of its point list
   std::vector<u16> point_indexes;   // its entries
 
-  // Classic lists rebuilt from the part's records (Get_BGL_x... of BGLMisc): only the kind of
+  // Classic lists rebuilt from the part's records (Get_BGL_x... of BGLPartLists): only the kind of
   // draw_type is built. Indices refer to classic_vertices (vertex_start 0).
   BGL_VERTEX_LIST classic_vertices;       // scaled
   BGL_DRAW_TRIANGLE_LIST classic_triangles;

@@ -9,14 +9,14 @@
 #include "bgl/BGLFS90.h"
 #include "bgl/BGLStr.h"
 #include "config/BGLINI.h"
-#include "dxf/RgbACI.h"
+#include "config/RgbACI.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
 #include "sca/BGLRaw.h"
 #include "sca/BGLSca.h"
 #include "scan/BGLHook.h"
 #include "scan/BGLLog.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLScan.h"
 
 namespace zarc {

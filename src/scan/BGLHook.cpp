@@ -12,7 +12,7 @@
 #include "bgl/BGLFS80.h"
 #include "bgl/BGLStr.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 #include "scan/BGLJump.h"
 #include "scan/BGLLog.h"
 #include "scan/BGLObj.h"

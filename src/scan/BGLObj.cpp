@@ -19,7 +19,7 @@
 #include "sca/BGLSca.h"
 #include "scan/BGLHook.h"
 #include "scan/BGLLog.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLScan.h"
 
 namespace zarc {

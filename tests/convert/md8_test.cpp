@@ -16,7 +16,7 @@
 #include "builder/Riff.h"
 #include "driver/RunHelper.h"
 #include "ident/BGLVers.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/BGLObj.h"
 
 namespace zarc::test {

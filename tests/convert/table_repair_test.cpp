@@ -15,7 +15,7 @@
 #include "convert/ConvertCheck.h"
 #include "driver/Zarc.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 
 namespace zarc {
 namespace {

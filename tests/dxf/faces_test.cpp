@@ -11,7 +11,7 @@
 #include "driver/RunHelper.h"
 #include "dxf/GlbReader.h"
 #include "scan/BGLFlow.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 
 namespace zarc::test {
 namespace {

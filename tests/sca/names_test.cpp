@@ -11,7 +11,7 @@
 #include "builder/Models.h"
 #include "config/BGLParam.h"
 #include "ident/BGLVers.h"
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 
 namespace zarc::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "builder/Fs2000.h"
 #include "builder/Riff.h"
 #include "builder/ScanModels.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "scan/ScanFixture.h"
 
 namespace zarc::test {

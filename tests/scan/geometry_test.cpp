@@ -6,7 +6,7 @@
 #include "builder/Classic.h"
 #include "builder/Fs2000.h"
 #include "scan/BGLGeom.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 #include "builder/Samples.h"
 #include "scan/ScanFixture.h"
 

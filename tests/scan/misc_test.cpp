@@ -3,7 +3,7 @@
 
 #include "builder/Builder.h"
 #include "config/BGLINI.h"
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 
 namespace zarc::test {
 namespace {

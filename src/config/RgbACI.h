@@ -1,4 +1,5 @@
-// AutoCAD Color Index mapping of RGB colours.
+// AutoCAD Color Index mapping of RGB colours: the colours the scan gives parts and that the
+// drawings write, with the INI's warning and transparent colours.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "sca/BGLMisc.h"
+#include "sca/BGLVarTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "scan/BGLMisc.h"
+#include "scan/BGLPartLists.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/BGLCode.h"
-#include "dxf/RgbACI.h"
+#include "config/RgbACI.h"
 
 namespace zarc {
 

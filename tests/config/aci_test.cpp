@@ -4,7 +4,7 @@
 #include <set>
 
 #include "config/BGLINI.h"
-#include "dxf/RgbACI.h"
+#include "config/RgbACI.h"
 
 namespace zarc::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "dxf/RgbACI.h"
+#include "config/RgbACI.h"
 
 #include <algorithm>
 #include <bit>
