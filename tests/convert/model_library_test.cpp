@@ -133,6 +133,39 @@ TEST_F(ModelLibraries, HeaderWordsFlagsAndBlockIdSurviveTheRoundTrip) {
   ExpectRoundTrip("TREES.BGL", lib);
 }
 
+TEST_F(ModelLibraries, EveryModelOfEveryModelDataSectionInFileOrder) {
+  const Bytes m1 = ModelOf(40, 1), m2 = ModelOf(60, 2), m3 = ModelOf(80, 3), m4 = ModelOf(50, 4);
+  const char* g[] = {"{00000000-0000-0000-0000-000000000001}", "{00000000-0000-0000-0000-000000000002}",
+                     "{00000000-0000-0000-0000-000000000003}", "{00000000-0000-0000-0000-000000000004}"};
+  SectionContent first{.type = 0x2B, .flags = 5,
+                       .blocks = {{0, 1, ModelBlock({M(g[0], m1)})},
+                                  {1, 2, ModelBlock({M(g[1], m2), M(g[2], m3)})}}};
+  SectionContent airport{.type = 0x03, .flags = 1, .blocks = {{0x83422, 1, Bytes().u32(7)}}};
+  SectionContent second{.type = 0x2B, .flags = 5, .blocks = {{0, 1, ModelBlock({M(g[3], m4)})}}};
+  Put("MIX.BGL", SectionFile({first, airport, second}).bytes);
+  const RunResult r = RunZarc({"/b", Path("MIX.BGL")});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(r.has_line("section 2: airport (0x03), 1 subsection: not converted, skipped"))
+      << r.console;
+  EXPECT_TRUE(r.has_line("section 1: model data (0x2B), 3 models in 2 subsections"));
+  EXPECT_TRUE(r.has_line(UpperCase(Path("MIX.BLL")) + " lists 4 models.")) << r.console;
+  const Bytes* models[] = {&m1, &m2, &m3, &m4};
+  const auto lines = SplitLines(ReadFileText(Path("MIX.BLL")));
+  ASSERT_EQ(lines.size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string name = "MIX_00" + std::to_string(i + 1) + ".MDL";
+    EXPECT_EQ(Read(name).data(), models[i]->data()) << name;
+    EXPECT_EQ(lines[i + 2], ModelLine(g[i], models[i]->size(), UpperCase(Path(name))));
+  }
+  // Packed again, they make one model-data section of one block, in list order.
+  ASSERT_EQ(RunZarc({"/p", Path("MIX.BLL")}).status, 0);
+  const Bytes packed = Read("MIX.BGK");
+  Bytes expected =
+      ModelLibrary({M(g[0], m1), M(g[1], m2), M(g[2], m3), M(g[3], m4)}).bytes;
+  expected.put_u32(8, uint32_t(S32(packed, 8))).put_u32(12, uint32_t(S32(packed, 12)));
+  EXPECT_EQ(packed.data(), expected.data());
+}
+
 TEST_F(ModelLibraries, FaultyEntriesReportedWithTheirGuidAndTheOthersWritten) {
   const Bytes good1 = ModelOf(60, 1), good2 = ModelOf(60, 2);
   const std::vector<LibraryModel> models = {
