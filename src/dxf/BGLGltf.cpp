@@ -1,6 +1,5 @@
 #include "dxf/BGLGltf.h"
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <algorithm>
@@ -30,7 +29,7 @@ constexpr uint32_t kPoints = 0, kLines = 1, kTriangles = 4;
 constexpr uint32_t kMagic = 0x46546C67, kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
 
 size_t& Hold_Megabytes() {
-  static size_t megabytes = 32;
+  static size_t megabytes = 16;
   return megabytes;
 }
 
@@ -375,7 +374,38 @@ struct MeshRec {                // the mesh of a part node, which carries the na
   size_t first = 0, count = 0;  // its primitives
 };
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// The JSON text written into the file at byte 20 as the writer makes it, through a block, so
+// that it is never held whole; the header before it is written once its length is known.
+class JsonStream {
+ public:
+  using Ch = char;
+  static constexpr size_t kBlock = size_t(1) << 20;
+  explicit JsonStream(const std::string& path)
+      : path_(path), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
+  void Put(char c) {
+    if (fill_ == kBlock) Flush();
+    block_[fill_++] = c;
+  }
+  void Flush() {
+    if (fill_ > 0 && ok_) {
+      ok_ = 20 + done_ + fill_ <= uint64_t(INT32_MAX) &&
+            WriteThrough(path_, int32_t(20 + done_), block_.get(), int32_t(fill_));
+    }
+    done_ += fill_;
+    fill_ = 0;
+  }
+  uint64_t size() const { return done_ + fill_; }
+  bool ok() const { return ok_; }
+
+ private:
+  const std::string& path_;
+  std::unique_ptr<char[]> block_;
+  uint64_t done_ = 0;
+  size_t fill_ = 0;
+  bool ok_ = true;
+};
+
+using Writer = rapidjson::Writer<JsonStream>;
 
 void Key(Writer& w, const char* key) { w.Key(key); }
 // Floats in the fewest digits that read back as the same 32-bit value (0.8, not the double
@@ -548,9 +578,8 @@ class GlbSink : public GeomSink {
       number[v] = views++;
       bin += size[v];
     }
-    // About 200 characters for each node, mesh, accessor and material.
-    rapidjson::StringBuffer text(nullptr, 200 * (nodes_.size() + meshes_.size() +
-                                                 accessors_.size() + materials_.size()) + 1024);
+    if (!CreateEmpty(path)) return false;
+    JsonStream text(path);
     Writer w(text);
     w.StartObject();
     Key(w, "asset");
@@ -675,9 +704,11 @@ class GlbSink : public GeomSink {
     w.EndObject();
     w.EndArray();
     w.EndObject();
-    // Header and JSON chunk header, the text as the writer left it, its padding and the
-    // binary chunk header: the views follow.
-    const uint64_t json = text.GetSize(), padding = (4 - json % 4) % 4;
+    text.Flush();
+    if (!text.ok()) return false;
+    // Header and JSON chunk header before the text, its padding and the binary chunk header
+    // after it: the views follow.
+    const uint64_t json = text.size(), padding = (4 - json % 4) % 4;
     const uint64_t bin_at = 20 + json + padding + 8, total = bin_at + bin;
     if (total > uint64_t(INT32_MAX)) return false;
     uint8_t head[20], tail[12];
@@ -692,8 +723,7 @@ class GlbSink : public GeomSink {
     std::memset(tail, ' ', padding);
     put(tail + padding, uint32_t(bin));
     put(tail + padding + 4, kBinChunk);
-    if (!CreateEmpty(path) || !WriteThrough(path, 0, head, sizeof head) ||
-        !WriteThrough(path, 20, text.GetString(), int32_t(json)) ||
+    if (!WriteThrough(path, 0, head, sizeof head) ||
         !WriteThrough(path, int32_t(20 + json), tail, int32_t(padding + 8)))
       return false;
     for (uint64_t& a : at) a += bin_at;

@@ -18,7 +18,7 @@ namespace zarc {
 // writes nothing, says so and sets exit status 1.
 void OBJECT_GLB_Output(BOF_regs& bof);
 
-// The megabytes of binary data a GLB is held in while it is made (32). A file with more is
+// The megabytes of binary data a GLB is held in while it is made (16). A file with more is
 // made in two walks of the model, the second writing the data straight into the file; 0
 // makes every file so (for the tests). Returns the size it replaces.
 size_t SetGlbHoldMegabytes(size_t megabytes);
