@@ -131,9 +131,10 @@ std::vector<BGL_MODEL> Get_BGL_MODELS(std::string_view path, const BGL_SECTION_T
   std::vector<BGL_MODEL> models;
   if (!table.found) return models;
   const Content in(path);
-  // Sections may share their subsection entries: the walk visits no more entries than the
-  // file could hold distinct ones.
+  // Sections may share their subsection entries, and blocks their model entries: the walk
+  // visits no more of either than the file could hold distinct ones.
   int64_t visits = in.size() / BGL_SUBSECTION_Length + 1;
+  int64_t entries = in.size() / BGL_MODEL_ENTRY_Length;
   for (size_t si = 0; si < table.sections.size(); ++si) {
     const BGL_SECTION& s = table.sections[si];
     if (s.type != bgl_section_model_data) continue;
@@ -159,6 +160,10 @@ std::vector<BGL_MODEL> Get_BGL_MODELS(std::string_view path, const BGL_SECTION_T
                              ", its block holds the entries of " + IntStr(int32_t(m)) +
                              ": the others are not read.");
           break;
+        }
+        if (--entries < 0) {
+          problems.push_back(sub + " and those after it repeat model entries: not read.");
+          return models;
         }
         if (models.size() >= limit) {
           problems.push_back("models past the " + std::to_string(limit) +

@@ -217,6 +217,20 @@ TEST_F(Sections, BlocksThatCountMoreThanTheyHold) {
   EXPECT_TRUE(m.empty());
   ASSERT_FALSE(problems.empty());
   EXPECT_NE(problems.back().find("repeat entries: not read."), std::string::npos);
+
+  // A section of many subsections, each naming the one block of one model: no more models
+  // than the file could hold distinct entries for (each model then claims its own output
+  // file).
+  test::SectionLayout s =
+      test::SectionFile({{.blocks = {{0, 1, test::ModelBlock({M(kGuidA, test::SmallMdl9())})}}}});
+  const size_t repeats_at = s.bytes.size();
+  for (int i = 0; i < 3000; ++i) s.bytes.append(s.bytes.slice(s.subsection_at[0][0], 16));
+  s.bytes.put_u32(s.section_at[0] + 8, 3000).put_u32(s.section_at[0] + 12, uint32_t(repeats_at));
+  problems.clear();
+  m = Models(Put(s.bytes), problems);
+  EXPECT_EQ(m.size(), s.bytes.size() / 24);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.back().find("repeat model entries: not read."), std::string::npos);
 }
 
 }  // namespace
