@@ -145,6 +145,17 @@ class Pane {
   void Triangle(const std::array<std::array<float, 3>, 3>& v, Rgb c, float a, uint32_t part) {
     const double area = double(v[1][0] - v[0][0]) * (v[2][1] - v[0][1]) -
                         double(v[2][0] - v[0][0]) * (v[1][1] - v[0][1]);
+    const float w = std::max({v[0][0], v[1][0], v[2][0]}) - std::min({v[0][0], v[1][0], v[2][0]});
+    const float h = std::max({v[0][1], v[1][1], v[2][1]}) - std::min({v[0][1], v[1][1], v[2][1]});
+    if (w < 2 && h < 2) {
+      // Smaller than two pixels: a mark of three, so that a small thing far from the rest
+      // still shows.
+      const std::array<float, 3> mid = {(v[0][0] + v[1][0] + v[2][0]) / 3,
+                                        (v[0][1] + v[1][1] + v[2][1]) / 3,
+                                        std::min({v[0][2], v[1][2], v[2][2]})};
+      Square(mid, 1, c, a, part);
+      return;
+    }
     if (!(std::fabs(area) >= 1.0) || fill_budget_ <= 0) {
       // Seen edge on, or smaller than a pixel, or past what the pane has time for: its edges
       // stand for it.
@@ -207,12 +218,9 @@ class Pane {
     }
   }
 
-  // A point: a square of three pixels.
+  // A point (a light, most often): a square of five pixels, so that it shows.
   void Point(const std::array<float, 3>& p, Rgb c, float a, uint32_t part) {
-    const int cx = int(std::floor(p[0])), cy = int(std::floor(p[1]));
-    for (int y = cy - 1; y <= cy + 1; ++y)
-      for (int x = cx - 1; x <= cx + 1; ++x)
-        if (x >= 0 && y >= 0 && x < w_ && y < h_) Plot(x, y, p[2] - 0.5f, c, a, part, a >= 1.0f);
+    Square(p, 2, c, a, part);
   }
 
   bool cut() const { return fill_budget_ <= 0; }
@@ -239,6 +247,15 @@ class Pane {
   }
 
  private:
+  // A square of 2 r + 1 pixels about p, at its depth.
+  void Square(const std::array<float, 3>& p, int r, Rgb c, float a, uint32_t part) {
+    if (line_budget_ <= 0) return;
+    line_budget_ -= (2 * r + 1) * (2 * r + 1);
+    const int cx = int(std::floor(p[0])), cy = int(std::floor(p[1]));
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x)
+        if (x >= 0 && y >= 0 && x < w_ && y < h_) Plot(x, y, p[2] - 0.5f, c, a, part, a >= 1.0f);
+  }
   size_t At(int x, int y) const { return size_t(y) * size_t(w_) + size_t(x); }
   void Plot(int x, int y, float z, Rgb c, float a, uint32_t part, bool opaque) {
     const size_t i = At(x, y);
