@@ -446,6 +446,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
   GeomPart g;  // one part at a time; its lists keep their room from part to part
   std::vector<std::vector<Instance>> instances;
   std::vector<BGL_PART_FPos> with;  // the parts of the object with their strays
+  std::vector<double> units;  // of the instances of one part
   const Strays strays = by_flow ? Strays(path, bof, flow) : Strays(path, BOF_regs{}, flow);
   for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
     const BGL_MODEL_FPos& m = bof.BOF[b - 1];
@@ -499,18 +500,22 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
       } else {
         const std::vector<Instance>& list = instances[k - 1];
         const BGL_PART_FPos& part = with[k - 1];
+        // Each instance's unit once: the search for an earlier one with the same geometry
+        // below looks at every earlier instance.
+        units.clear();
+        for (const Instance& in : list) units.push_back(Unit_Of(flow.placements[in.placement]));
         for (size_t i = 0; i < list.size(); ++i) {
           const Instance& in = list[i];
           const FlowPlacement& f = flow.placements[in.placement];
           const BGL_PART_FPos q = Instance_Part(part, in);
           const bool listed = q.DTLFPos + q.DLLFPos + q.DPLFPos != 0;
-          const double unit = Unit_Of(f);
+          const double unit = units[i];
           Clear_Part(g);
           g.number = uint16_t(number);
           g.instance = uint16_t(i);
           g.branch = flow.branches[in.branch];
           for (size_t j = 0; j < i; ++j) {
-            if (list[j].records == in.records && Unit_Of(flow.placements[list[j].placement]) == unit) {
+            if (units[j] == unit && list[j].records == in.records) {
               g.same_as = int16_t(j);
               break;
             }
