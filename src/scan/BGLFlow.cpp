@@ -187,6 +187,12 @@ class Walker {
     work.push_back({target, passes ? aside : state});
   }
 
+  // A test that passes at close range: only its other side is walked from here, as a branch.
+  void Far_Side(std::vector<std::pair<int32_t, uint32_t>>& work, int32_t target, uint32_t state,
+                const std::string& name) {
+    work.push_back({target, Aside(state, name)});
+  }
+
   // The row of the table at pos as a transform, taken at rest: its last key frame (for the
   // gear, which decides how the aircraft stands, the frame of the gear down and locked).
   FlowPlacement Table_Row(int32_t pos) const {
@@ -273,26 +279,20 @@ class Walker {
           }
           // Reference points: at close range the object is in view, the test passes.
           case 0x3A: case 0x3C:
-            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
             st = Reference(st, 0);
             break;
-          case 0x40: {
-            const int16_t fail = S16(pos + 2);
+          case 0x40:  // the shadow's reference point: the walk goes on where the scan went
             st = Reference(Aside(st, "shadow"), 0);
-            if (fail > 0) {
-              pos = rel16();
-              continue;
-            }
             break;
-          }
           case 0x34: {
-            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
             const uint16_t scale = U16(pos + 8);
             st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
             break;
           }
           case 0x77: {
-            Condition(work, -1, rel16(), st, true, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
             const uint16_t scale = BGL_SCALE_SUPER_SCALE(S32(pos + 10));
             st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
             break;
