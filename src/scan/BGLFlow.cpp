@@ -81,7 +81,7 @@ struct State {
 class Walker {
  public:
   Walker(std::string_view path, const BOF_regs& bof, ModelFlow& out)
-      : starts_(bof.record_starts), out_(out) {
+      : starts_(bof.record_starts), out_(out), marks_(bof.record_starts.size(), {0, 0}) {
     std::span<const uint8_t> view;
     if (CachedContent(path, view)) {
       bytes_ = view;
@@ -97,6 +97,8 @@ class Walker {
   }
 
   void Run(int32_t start) {
+    // Room for a reach of every record, so that the table never grows by rehashing.
+    out_.reached.reserve(starts_.size());
     State s;
     s.p = Uniform(1);
     Frame(start, Intern(std::move(s)), 0);
@@ -121,16 +123,6 @@ class Walker {
     return std::isfinite(f) ? double(f) : 0.0;
   }
 
-  // The record after the one at pos, or -1 when pos starts no record of the file-order walk.
-  int32_t Next(int32_t pos) {
-    auto it = std::lower_bound(starts_.begin(), starts_.end(), pos);
-    if (it == starts_.end() || *it != pos) {
-      ++out_.off_record;
-      return -1;
-    }
-    ++it;
-    return it == starts_.end() ? end_ : *it;
-  }
 
   // ---- States ----
   uint32_t Intern(State s) {
@@ -174,7 +166,11 @@ class Walker {
 
   void Reach(int32_t pos, uint32_t state) {
     const State& s = states_[state];
-    const FlowReach r{Placement(s.p), s.branch};
+    // The placement's number, found once for each state.
+    if (placement_of_.size() <= state) placement_of_.resize(states_.size(), UINT32_MAX);
+    uint32_t& placement = placement_of_[state];
+    if (placement == UINT32_MAX) placement = Placement(s.p);
+    const FlowReach r{placement, s.branch};
     std::vector<FlowReach>& ways = out_.reached[pos];
     if (std::find(ways.begin(), ways.end(), r) == ways.end()) ways.push_back(r);
   }
@@ -225,6 +221,11 @@ class Walker {
     if (depth > kMaxDepth) return;
     if (!entered_.insert(uint64_t(uint32_t(entry)) << 32 | state).second) return;
     std::vector<std::pair<int32_t, uint32_t>> work{{entry, state}};
+    // What this frame has walked: a record's marks hold the frame and the first two states it
+    // was walked with here; further states, and positions that start no record, go to the set.
+    // (A frame that this one calls marks over it: this one then walks such a record once
+    // more, and the calls it makes there are entered already.)
+    const uint64_t frame = uint64_t(++frames_) << 32;
     std::unordered_set<uint64_t> seen;
     while (!work.empty()) {
       // Plain variables, not a structured binding: the lambdas below take pos, which clang
@@ -237,10 +238,28 @@ class Walker {
           out_.cut = true;
           return;
         }
-        if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) break;
+        const auto at = std::lower_bound(starts_.begin(), starts_.end(), pos);
+        const bool record = at != starts_.end() && *at == pos;
+        if (record) {
+          std::array<uint64_t, 2>& mark = marks_[size_t(at - starts_.begin())];
+          const uint64_t mine = frame | st;
+          if (mark[0] == mine || mark[1] == mine) break;
+          if ((mark[0] & ~uint64_t(UINT32_MAX)) != frame) {
+            mark = {mine, 0};
+          } else if ((mark[1] & ~uint64_t(UINT32_MAX)) != frame) {
+            mark[1] = mine;
+          } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) {
+            break;
+          }
+        } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) {
+          break;
+        }
         ++out_.steps;
-        const int32_t next = Next(pos);
-        if (next < 0) break;
+        if (!record) {
+          ++out_.off_record;
+          break;
+        }
+        const int32_t next = at + 1 == starts_.end() ? end_ : *(at + 1);
         const uint16_t op = U16(pos);
         const auto rel16 = [&] { return int32_t(uint32_t(pos) + uint32_t(int32_t(S16(pos + 2)))); };
         const auto rel32 = [&] { return int32_t(uint32_t(pos) + uint32_t(S32(pos + 2))); };
@@ -431,6 +450,9 @@ class Walker {
   std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
   std::unordered_set<uint64_t> entered_;
   std::unordered_set<int32_t> pools_;
+  std::vector<std::array<uint64_t, 2>> marks_;  // per record of the file-order walk: see Frame
+  uint32_t frames_ = 0;
+  std::vector<uint32_t> placement_of_;  // per state: its placement's number, once found
 
  public:
   std::vector<int32_t> Pools() const {
