@@ -1032,6 +1032,18 @@ void DiscardOutputs() {
   r.pending.clear();
 }
 
+void DiscardOutput(std::string_view path) {
+  Routing& r = Route();
+  const std::string target = LookupPath(path, true).host;
+  std::erase_if(r.pending, [&](const Pending& p) {
+    if (!SameTarget(target, p.target)) return false;
+    ForgetHost(p.work);
+    sys::unlink(p.work.c_str());
+    DropWorkFile(p.work);
+    return true;
+  });
+}
+
 void RemoveWorkFiles() {
   HoldSignals hold;
   RemoveWorkFilesNow();

@@ -139,6 +139,9 @@ bool ReplaceFile(const std::string& work, const std::string& path);
 void RouteOutputs(bool on);
 bool CommitOutputs(const std::vector<std::string>& held = {});
 void DiscardOutputs();
+// Drops the pending output of path alone (a conversion that refuses its input): the file of
+// that name stays as it was.
+void DiscardOutput(std::string_view path);
 // Removes every work file still present (pending outputs included). Safe to call anywhere.
 void RemoveWorkFiles();
 // From now on SIGINT and SIGTERM remove the work files and end the process with 130 / 143.

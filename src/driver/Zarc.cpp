@@ -251,8 +251,10 @@ class Enabler {
     }
     if (opt.has('F')) {
       // The conversion rebuilds the model from its sections: all four must be there.
-      const bool sections = regs.DICT_start > 0 && regs.BBOX_start > 0 && regs.ISFT_start > 0 &&
-                            regs.BGLS_start > 0;
+      // An MDL9 model is rebuilt from its code and list sections.
+      const bool sections = Is_MDL9(regs) ? regs.BGLS_start > 0
+                                          : regs.DICT_start > 0 && regs.BBOX_start > 0 &&
+                                                regs.ISFT_start > 0 && regs.BGLS_start > 0;
       if (one && regs.FSVer == fs_FS90 && sections) {
         const std::string md8 = OutputPath(Md8ExtStr);
         if (Accept(option3_str, {{md8, Share::kNone}, ScanLog()})) {
@@ -537,7 +539,8 @@ void Scan() {
   RunState& run = Run();
   Chk_mdl_regs(run.MdlPath, mdl_regs());
   Get_BOF_regs(run.MdlPath, BOF());
-  run.Md8FileWrite = run.Md8FileOutput && FS90_opcode_exist();
+  // An MDL9 model is converted from its sections, never from a patched copy.
+  run.Md8FileWrite = run.Md8FileOutput && FS90_opcode_exist() && !Is_MDL9(mdl_regs());
   run.MdtFileWrite = run.MdtFileOutput && MDT_jump().JUMP_count > 0;
   run.MdrFileWrite = run.MdrFileOutput && MDR_jump().JUMP_count > 0;
   // The second pass writes the moved jump offsets into the copies.

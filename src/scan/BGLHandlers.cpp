@@ -758,4 +758,15 @@ const OpcodeHandler* Get_Opcode_Handler(uint16_t opcode, uint16_t FSVer) {
   return h.counter != nullptr || h.handle != nullptr ? &h : nullptr;
 }
 
+int Flow_Offset_Kind(uint16_t opcode, uint16_t FSVer) {
+  const OpcodeHandler* h = Get_Opcode_Handler(opcode, FSVer);
+  if (h == nullptr) return 0;
+  switch (h->field) {
+    case Field::s16: return 16;
+    case Field::u16: return 17;
+    case Field::s32: return 32;
+    default: return 0;
+  }
+}
+
 }  // namespace zarc

@@ -112,4 +112,9 @@ BGL_MATERIAL_LIST& Current_MATERIAL_LIST();
 void Get_BOF_regs(std::string_view path, BOF_regs& bof);
 void Reset_BGLObj();
 
+// The relative offset a record carries at its offset 2 (a jump, call, condition or skip
+// target, counted from the record's start): 0 none, 16 a signed 16-bit, 17 an unsigned
+// 16-bit, 32 a signed 32-bit offset. For the converters that move records.
+int Flow_Offset_Kind(uint16_t opcode, uint16_t FSVer);
+
 }  // namespace zarc
