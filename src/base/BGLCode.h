@@ -40,6 +40,7 @@ struct RunState {
        YZExchange = false, PartSpilt = false, TranspDisable = false;
   // Input kind and scan passes.
   bool BglFileExtend = false;
+  bool MdmBuiltIn = false;  // /m assembles with the built-in assembler
   bool Md8FileWrite = false, MdtFileWrite = false, MdrFileWrite = false;
   bool MdtFileCheck = false, MdrFileCheck = false;
   // Scenery files: the scan met object data / a library.

@@ -920,12 +920,12 @@ std::string HostDirOf(std::string_view program_path) {
   return dir;
 }
 
-std::string CreateWorkFile(std::string_view beside) {
+std::string CreateWorkFile(std::string_view beside, std::string_view ext = ".tmp") {
   const std::string dir = HostDirOf(beside);
   std::string name;
   for (int tries = 0; tries < 1000; ++tries) {
     name = dir + ".zarc-" + std::to_string(::getpid()) + "-" + std::to_string(++WorkSequence()) +
-           ".tmp";
+           std::string(ext);
     // Known before it exists, so that a signal arriving meanwhile removes it too.
     AddWorkFile(name);
     int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -951,6 +951,9 @@ extern "C" void OnTerminateSignal(int sig) {
 }  // namespace
 
 std::string NewWorkPath(std::string_view beside) { return CreateWorkFile(beside); }
+std::string NewWorkPath(std::string_view beside, std::string_view ext) {
+  return CreateWorkFile(beside, ext);
+}
 
 namespace {
 // Renames the work file over the host path target (existing or new) and keeps the cache true.
@@ -1090,7 +1093,7 @@ void TextFile::Write(std::string_view text) {
   if (!open_) return;
   buffer_.append(text);
   written_ += text.size();
-  if (buffer_.size() >= kTextBuffer) Flush();
+  if (buffer_.size() >= kTextBuffer && !held_) Flush();
 }
 
 void TextFile::WriteLn(std::string_view text) {
@@ -1098,6 +1101,26 @@ void TextFile::WriteLn(std::string_view text) {
   buffer_.append(text);
   buffer_.push_back('\n');
   written_ += text.size() + 1;
+  if (buffer_.size() >= kTextBuffer && !held_) Flush();
+}
+
+size_t TextFile::Hold() {
+  held_ = open_;
+  return buffer_.size();
+}
+
+std::string_view TextFile::Since(size_t mark) const {
+  return mark < buffer_.size() ? std::string_view(buffer_).substr(mark) : std::string_view();
+}
+
+void TextFile::Cut(size_t mark) {
+  if (mark >= buffer_.size()) return;
+  written_ -= buffer_.size() - mark;
+  buffer_.resize(mark);
+}
+
+void TextFile::Release() {
+  held_ = false;
   if (buffer_.size() >= kTextBuffer) Flush();
 }
 
@@ -1128,6 +1151,7 @@ void TextFile::Close() {
   }
   fd_ = -1;
   open_ = false;
+  held_ = false;
   buffer_.clear();
   buffer_.shrink_to_fit();
   ForgetFile(path_);  // anything read of it while it was being written is stale

@@ -125,6 +125,9 @@ void Reset_OS();
 // file that has not been renamed is removed at the end of the run (RemoveWorkFiles), on a
 // fatal failure and on SIGINT/SIGTERM. The name is a host path; it is used like any other.
 std::string NewWorkPath(std::string_view beside);
+// The same with a name that ends in ext (an external program may put its own extension on
+// any other name).
+std::string NewWorkPath(std::string_view beside, std::string_view ext);
 // Renames the work file (a name from NewWorkPath) over path in one step (an existing file equal
 // to path but for case keeps its name and permissions) and keeps the file cache coherent.
 // False, leaving path as it was, when the rename fails.
@@ -161,12 +164,19 @@ class TextFile {
   void WriteLn(std::string_view text = {});
   void Close();
   uint64_t BytesWritten() const { return written_; }
+  // Keeps the text written from now on in memory until Release, so that it can be read back
+  // (Since) or taken back (Cut); returns the mark where it begins.
+  size_t Hold();
+  std::string_view Since(size_t mark) const;
+  void Cut(size_t mark);
+  void Release();
  private:
   std::string path_;
   std::string buffer_;
   int fd_ = -1;
   bool open_ = false;
   bool failed_ = false;
+  bool held_ = false;
   uint64_t written_ = 0;
   void Flush();
 };

@@ -45,6 +45,9 @@ inline constexpr std::string_view option9_str =
     "/z = set Visual Model size radius output to (MDZ) file";
 inline constexpr std::string_view optionA_str =
     "/m = compile Scenery Assembler Source file to (BGL) file";
+// /m without SCASM.EXE in the program directory: the built-in assembler compiles the source.
+inline constexpr std::string_view optionA_builtin_str =
+    "/m = compile Scenery Assembler Source file to (BGL) file with the built-in assembler";
 inline constexpr std::string_view optionB_str =
     "/l = link Scenery file to Flight Simulator 2002 (MDK) file";
 inline constexpr std::string_view optionC_str =

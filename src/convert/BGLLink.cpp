@@ -1,5 +1,6 @@
 // The link of a scenery file's code into an FS2002 model, and the Scenery Assembler run that
 // compiles a source file into a scenery file.
+#include "asm/BGLAsm.h"
 #include <string>
 #include <vector>
 
@@ -58,16 +59,54 @@ void OBJECT_MDK_Output() {
   Put_VAR32(out, FSize(out) - 8, 4);
 }
 
+namespace {
+
+// The built-in assembler: the source into the scenery file, or NAME.SCA(line): what is wrong,
+// exit status 1 and no scenery file.
+void Assemble_MDM() {
+  RunState& run = Run();
+  std::string text;
+  if (!CheckPath(run.ScaPath)) return;
+  if (!ReadWholeFile(run.ScaPath, text)) {
+    RecordWriteFailure(run.MdmPath);
+    run.exit_status = 1;
+    return;
+  }
+  const AsmResult r = Assemble_SCA(text);
+  if (!r.ok) {
+    const size_t sep = run.ScaPath.find_last_of("/\\");
+    const std::string name = sep == std::string::npos ? run.ScaPath : run.ScaPath.substr(sep + 1);
+    WriteLn(name + "(" + IntStr(r.line) + "): " + r.error);
+    run.exit_status = 1;
+    return;
+  }
+  const std::string work = NewWorkPath(run.MdmPath);
+  bool ok = CreateEmpty(work) && (r.bytes.empty() ||
+                                  WriteAt(work, 0, r.bytes.data(), int32_t(r.bytes.size())));
+  if (ok) ok = ReplaceFile(work, run.MdmPath);
+  if (!ok) {
+    RecordWriteFailure(run.MdmPath);
+    run.exit_status = 1;
+  }
+}
+
+}  // namespace
+
 void OBJECT_MDM_Output() {
   RunState& run = Run();
   run.ScaPath = FExt(run.MdlPath, ScaExtStr, true);
+  if (run.MdmBuiltIn) {
+    Assemble_MDM();
+    return;
+  }
   const std::string program = mdl_ini().ZarcPath + std::string(SCASMProgStr);
   if (!CheckPath(program)) return;
 
   // The assembler writes a fresh work file beside the output, which takes the output's place
   // only when the assembler reports success and has written something: a failed run never
   // leaves a half-written scenery file, nor one from an earlier run taken for its result.
-  const std::string work = NewWorkPath(run.MdmPath);
+  // Some assemblers put their own extension on a name that does not end in .BGL.
+  const std::string work = NewWorkPath(run.MdmPath, ".BGL");
   std::string source = HostPath(run.ScaPath);
   if (source.empty()) source = run.ScaPath;
   const int status = RunProgram(program, {source, work});

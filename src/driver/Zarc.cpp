@@ -363,7 +363,7 @@ class Enabler {
         WriteDisabled(option9_str);
       }
     }
-    if (opt.has('M')) DecideCompile();
+    if (opt.has('M')) DecideCompile(opt.has('A'));
     if (opt.has('L')) {
       if (run.BglFileExtend && one) {
         // The link reads the side file of the input.
@@ -382,16 +382,21 @@ class Enabler {
 
  private:
   // The assembler reads the input's source file and writes the scenery file.
-  void DecideCompile() {
+  // The assembler reads the input's source file and writes the scenery file: SCASM.EXE where
+  // the program directory has it, else the built-in one, which needs the source there or /a
+  // of the same run to write it.
+  void DecideCompile(bool source_written) {
     RunState& run = Run();
-    if (FExist(mdl_ini().ZarcPath + Str(SCASMProgStr))) {
-      const std::string mdm = OutputPath(BglExtStr);
-      if (Accept(optionA_str, {{mdm, Share::kNone}}, {FExt(run.MdlPath, ScaExtStr, true)})) {
-        run.MdmFileOutput = true;
-        run.MdmPath = mdm;
-      }
-    } else {
-      WriteDisabled(optionA_str);
+    const bool built_in = !FExist(mdl_ini().ZarcPath + Str(SCASMProgStr));
+    const std::string mdm = OutputPath(BglExtStr);
+    const std::string sca = FExt(run.MdlPath, ScaExtStr, true);
+    if (built_in && !source_written && !FExist(sca)) {
+      WriteDisabled(optionA_builtin_str);
+    } else if (Accept(built_in ? optionA_builtin_str : optionA_str, {{mdm, Share::kNone}},
+                      {sca})) {
+      run.MdmFileOutput = true;
+      run.MdmBuiltIn = built_in;
+      run.MdmPath = mdm;
     }
   }
 

@@ -30,7 +30,8 @@ void Put_Data_Words(TextFile& F, std::span<const uint8_t> bytes) {
     }
     F.WriteLn(line + " )");
   }
-  if (bytes.size() % 2 != 0) F.WriteLn(";last byte " + SCA_Hex(bytes.back(), 1, false));
+  // An odd last byte is a byte of data of its own.
+  if (bytes.size() % 2 != 0) F.WriteLn("Dbx( " + SCA_Hex(bytes.back(), 1, false) + " )");
 }
 }  // namespace
 
@@ -42,8 +43,16 @@ void Put_SCA_Unknown_Record(TextFile& F, uint16_t opcode, int32_t pos,
 }
 
 void Put_SCA_Data_Record(TextFile& F, std::string_view name, int32_t pos,
-                         std::span<const uint8_t> bytes) {
-  F.WriteLn(";" + std::string(name) + " at 0x" + Hex(pos) + ": no statement, kept as data");
+                         std::span<const uint8_t> bytes, bool statement_loses) {
+  if (name.empty()) {
+    F.WriteLn(";" + std::to_string(bytes.size()) + " bytes at 0x" + Hex(pos) +
+              " walked over without a statement, kept as data");
+  } else if (statement_loses) {
+    F.WriteLn(";" + std::string(name) + " at 0x" + Hex(pos) +
+              ": its statement would not give these bytes, kept as data");
+  } else {
+    F.WriteLn(";" + std::string(name) + " at 0x" + Hex(pos) + ": no statement, kept as data");
+  }
   Put_Data_Words(F, bytes);
 }
 

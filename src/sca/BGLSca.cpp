@@ -3,6 +3,7 @@
 #include "sca/BGLSca.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "asm/BGLAsm.h"
 #include "base/BGLCode.h"
 #include "base/Systems.h"
+#include "bgl/BGLStatement.h"
 #include "bgl/BGLStr.h"
 #include "config/BGLParam.h"
 #include "ident/BGLVers.h"
@@ -101,6 +104,87 @@ void AppendReal(std::string& out, double x) {
   AppendReal(out, x, FormatWidth(), FormatDecimals());
 }
 
+// ---- Reals that read back as their value ---------------------------------------------------
+// A real is written with the default decimals when that text reads back as the value it was
+// made from, and with as many more as it needs otherwise; a negative zero keeps its sign.
+
+constexpr int kMostDecimals = 60;
+
+// x with d decimals, no field width.
+void AppendDigits(std::string& out, double x, int d) {
+  if (d <= 9) {
+    AppendReal(out, x, 0, d);
+    return;
+  }
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, d);
+  if (r.ec == std::errc()) {
+    out.append(buf, r.ptr);
+  } else {
+    AppendReal(out, x, 0, d);
+  }
+}
+
+template <class Same>
+void AppendExact(std::string& out, double x, int width, int decimals, Same same) {
+  if (!std::isfinite(x)) {
+    AppendReal(out, x, width, decimals);
+    return;
+  }
+  std::string t;
+  for (int d = decimals;; ++d) {
+    t.clear();
+    AppendDigits(t, x, d);
+    double y = 0;
+    if (Asm_Number(t, y) && same(y)) break;
+    if (x == 0 && std::signbit(x) && t[0] != '-') {
+      t.insert(t.begin(), '-');
+      if (Asm_Number(t, y) && same(y)) break;
+    }
+    if (d >= kMostDecimals) {
+      t.clear();
+      AppendDigits(t, x, decimals);
+      break;
+    }
+  }
+  if (t.size() < size_t(std::max(width, 0))) out.append(size_t(width) - t.size(), ' ');
+  out += t;
+}
+
+// A 32-bit real field.
+void AppendFloat(std::string& out, float f, int width, int decimals) {
+  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  AppendExact(out, f, width, decimals,
+              [bits](double y) { return std::bit_cast<uint32_t>(Asm_Float(y)) == bits; });
+}
+void AppendFloat(std::string& out, float f) {
+  AppendFloat(out, f, FormatWidth(), FormatDecimals());
+}
+// A dot reference: the 32-bit field divided by 32767.
+void AppendDot(std::string& out, int32_t n) {
+  AppendExact(out, double(n) / 32767.0, FormatWidth(), FormatDecimals(),
+              [n](double y) { return Asm_Dot(y) == n; });
+}
+// A 16-bit angle in degrees, the field taken as signed or unsigned.
+void AppendAngle(std::string& out, uint16_t bits, bool is_signed) {
+  const double deg = is_signed ? bgl_DegBit(double(int16_t(bits)), deg_16bit)
+                               : bgl_DegBit(double(bits), deg_16bit);
+  AppendExact(out, deg, FormatWidth(), FormatDecimals(),
+              [bits](double y) { return Asm_Angle16(y) == bits; });
+}
+// 65536 divided by a 32-bit scale field.
+void AppendScale(std::string& out, int32_t scale) {
+  const double x = scale == 0 ? 0.0 : 65536.0 / double(scale);
+  AppendExact(out, x, FormatWidth(), FormatDecimals(),
+              [scale](double y) { return Asm_Scale(y) == scale; });
+}
+template <class F, class... A>
+std::string Text(F f, A... a) {
+  std::string s;
+  f(s, a...);
+  return s;
+}
+
 void AppendInt(std::string& out, int64_t v) {
   char buf[24];
   out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
@@ -168,8 +252,6 @@ std::string Quoted(const char* p, size_t capacity) {
 // A real of a field read from the file.
 std::string RealText(double x) { return SCA_Real(x); }
 
-// 65536 divided by a value read from the file; 0 for a value of 0.
-double Scale(int32_t value) { return value == 0 ? 0.0 : 65536.0 / double(value); }
 
 std::string LatitudeText(int64_t value, std::string degrees) {
   return std::string(1, LatitudeName[value > 0]) + std::move(degrees);
@@ -257,8 +339,24 @@ void Put_SCA_ENDOBJ(TextFile& F) {
   F.WriteLn();
 }
 
+namespace {
+int32_t& Block_End() {
+  static int32_t end = -1;
+  return end;
+}
+// A forward target that lies past the end of the block being written: a label there would
+// not be one of the block's.
+bool Beyond_Block(int32_t base, int32_t offset) {
+  const int32_t end = Block_End();
+  return end >= 0 && int64_t(base) + offset > end;
+}
+}  // namespace
+
+void Set_SCA_Block_End(int32_t end) { Block_End() = end; }
+
 std::string SCA_Label(int32_t base, int32_t offset) {
-  if (offset > 0) return bgl_Label(int32_t(uint32_t(base) + uint32_t(offset)));
+  if (offset > 0 && !Beyond_Block(base, offset))
+    return bgl_Label(int32_t(uint32_t(base) + uint32_t(offset)));
   return ":[" + IntStr(offset) + "]";
 }
 
@@ -354,7 +452,7 @@ void Put_FE_LIBRARY_HEADER(TextFile& F, const FE_LIBRARY_HEADER& rec) {
             Hex32(&g.id4) + " )");
   F.WriteLn("LibObj( PWR " + IntStr(rec.power));
   F.WriteLn(Space(8) + "SIZE " + IntStr(rec.object_size));
-  F.WriteLn(Space(8) + "SCALE " + RealText(Scale(rec.object_scale)));
+  F.WriteLn(Space(8) + "SCALE " + Text(AppendScale, rec.object_scale));
   F.WriteLn(Space(8) + "TYPE " + IntStr(rec.object_type));
   F.WriteLn(Space(8) + "NAME " + Quoted(rec.library_title.data(), rec.library_title.size()) +
             " )");
@@ -365,163 +463,10 @@ void Put_FE_LIBRARY_HEADER(TextFile& F, const FE_LIBRARY_HEADER& rec) {
 
 namespace {
 
-enum class Form : uint8_t {
-  dec, hex, bare_hex, target, real, deg, sdeg, dot, argb, low, high, id, name, quoted,
-  word, pad, blank, indent,
-};
+using statement::Arg;
+using statement::Form;
+using statement::Statement;
 
-struct Arg {
-  Form form = Form::word;
-  uint16_t offset = 0;
-  uint8_t size = 0;
-  bool is_signed = false;
-  bool is_float = false;
-  const char* word = "";
-};
-
-constexpr size_t kMaxArgs = 14;
-
-struct Statement {
-  sca_statement kind = sca_statement::none;
-  std::string_view keyword;
-  size_t record_size = 0;
-  uint8_t count = 0;
-  std::array<Arg, kMaxArgs> args{};
-};
-
-template <class T>
-constexpr Arg FieldArg(Form form, size_t offset) {
-  Arg a;
-  a.form = form;
-  a.offset = uint16_t(offset);
-  a.size = uint8_t(sizeof(T));
-  a.is_signed = std::is_signed_v<T>;
-  a.is_float = std::is_floating_point_v<T>;
-  return a;
-}
-
-constexpr Arg Word(const char* text) {
-  Arg a;
-  a.word = text;
-  return a;
-}
-
-constexpr Arg Mark(Form form) {
-  Arg a;
-  a.form = form;
-  return a;
-}
-
-template <class Rec>
-constexpr Statement Make(sca_statement kind, std::string_view keyword,
-                         std::initializer_list<Arg> args) {
-  Statement s;
-  s.kind = kind;
-  s.keyword = keyword;
-  s.record_size = sizeof(Rec);
-  for (const Arg& a : args)
-    if (s.count < kMaxArgs) s.args[s.count++] = a;
-  return s;
-}
-
-constexpr Statement Own() {
-  Statement s;
-  s.kind = sca_statement::own;
-  return s;
-}
-
-constexpr Statement Named(Statement s, std::string_view row_keyword) {
-  if (s.keyword.empty()) s.keyword = row_keyword;
-  return s;
-}
-
-// The statement columns of the opcode list.
-#define ZARC_FIELD(form, f) \
-  FieldArg<std::remove_cvref_t<decltype(std::declval<L>().f)>>(form, offsetof(L, f))
-#define D(f) ZARC_FIELD(Form::dec, f)
-#define H(f) ZARC_FIELD(Form::hex, f)
-#define BARE_HEX(f) ZARC_FIELD(Form::bare_hex, f)
-#define T(f) ZARC_FIELD(Form::target, f)
-#define R(f) ZARC_FIELD(Form::real, f)
-#define DEG(f) ZARC_FIELD(Form::deg, f)
-#define SDEG(f) ZARC_FIELD(Form::sdeg, f)
-#define DOT(f) ZARC_FIELD(Form::dot, f)
-#define ARGB(f) ZARC_FIELD(Form::argb, f)
-#define LOW(f) ZARC_FIELD(Form::low, f)
-#define HIGH(f) ZARC_FIELD(Form::high, f)
-#define ID(f) ZARC_FIELD(Form::id, f)
-#define NAME(f) ZARC_FIELD(Form::name, f)
-#define QUOTED(f) ZARC_FIELD(Form::quoted, f)
-#define W(text) Word(text)
-#define PAD Mark(Form::pad)
-#define BLANK Mark(Form::blank)
-#define INDENT Mark(Form::indent)
-#define NONE Statement{}
-#define OWN Own()
-#define S(Rec, ...)                                             \
-  [] {                                                          \
-    using L = Rec;                                              \
-    return Make<L>(sca_statement::fields, {}, {__VA_ARGS__});   \
-  }()
-#define SK(Rec, keyword, ...)                                        \
-  [] {                                                               \
-    using L = Rec;                                                   \
-    return Make<L>(sca_statement::fields, keyword, {__VA_ARGS__});   \
-  }()
-#define REM(Rec, ...)                                            \
-  [] {                                                           \
-    using L = Rec;                                               \
-    return Make<L>(sca_statement::comment, {}, {__VA_ARGS__});   \
-  }()
-
-constexpr std::array<Statement, 256> kStatements = [] {
-  std::array<Statement, 256> t{};
-#define BGL_OPCODE(o, n, name, keyword, cls, layout, rule, bytes, statement) \
-  t[o] = Named(statement, keyword);
-#define BGL_UNLISTED BGL_OPCODE
-#define BGL_BARE(o, n, name, cls, layout, bytes, statement) t[o] = Named(statement, {});
-#define BGL_TABLE(id, o, n, name, keyword, layout, rule, statement) t[o] = statement;
-#include "bgl/BGLOpcodes.def"
-  return t;
-}();
-
-#undef ZARC_FIELD
-#undef D
-#undef H
-#undef BARE_HEX
-#undef T
-#undef R
-#undef DEG
-#undef SDEG
-#undef DOT
-#undef ARGB
-#undef LOW
-#undef HIGH
-#undef ID
-#undef NAME
-#undef QUOTED
-#undef W
-#undef PAD
-#undef BLANK
-#undef INDENT
-#undef NONE
-#undef OWN
-#undef S
-#undef SK
-#undef REM
-
-// Every statement of fields has a keyword and room for its arguments.
-constexpr bool StatementsComplete() {
-  for (const Statement& s : kStatements) {
-    if ((s.kind == sca_statement::fields || s.kind == sca_statement::comment) &&
-        (s.keyword.empty() || s.record_size == 0))
-      return false;
-    for (size_t i = 0; i < s.count; ++i)
-      if (s.args[i].offset + s.args[i].size > s.record_size) return false;
-  }
-  return true;
-}
-static_assert(StatementsComplete(), "every statement names its keyword and fields");
 
 // The integer value of a field.
 int64_t Integer(const Arg& a, const uint8_t* rec) {
@@ -546,16 +491,33 @@ double Floating(const Arg& a, const uint8_t* rec) {
 
 std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos);
 
+// A file name of a fixed field, written bare without its blanks; a name whose blanks belong
+// to it is quoted, so that it reads back as the same bytes.
+std::string NameText(const char* p, size_t n) {
+  const std::string bare = SCA_Comment(Trim(CharStr(p, n)));
+  const std::string whole = CharStr(p, n);
+  bool rest_zero = true;
+  for (size_t i = whole.size(); i < n; ++i) rest_zero = rest_zero && p[i] == 0;
+  if (!rest_zero || bare == whole) return bare;
+  const bool plain = std::none_of(whole.begin(), whole.end(),
+                                  [](char c) { return c == '"' || IsControl(c); });
+  return plain ? "\"" + whole + "\"" : bare;
+}
+
 // The text of an argument appended to line; the frequent forms without a string of their own.
 void AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos) {
   switch (a.form) {
     case Form::dec: AppendInt(line, Integer(a, rec)); return;
     case Form::real:
-      AppendReal(line, a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+      if (a.is_float && a.size == sizeof(float)) {
+        AppendFloat(line, float(Floating(a, rec)));
+      } else {
+        AppendReal(line, a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+      }
       return;
     case Form::target: {
       const int32_t offset = int32_t(Integer(a, rec));
-      if (offset > 0) {
+      if (offset > 0 && !Beyond_Block(pos, offset)) {
         line += bgl_Label(int32_t(uint32_t(pos) + uint32_t(offset)));
       } else {
         line += ":[";
@@ -575,9 +537,9 @@ std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos) {
     case Form::bare_hex: return SCA_Hex(Integer(a, rec), a.size, a.is_signed).substr(2);
     case Form::target: return SCA_Label(pos, int32_t(Integer(a, rec)));
     case Form::real: return RealText(a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
-    case Form::deg: return RealText(bgl_DegBit(double(uint16_t(Integer(a, rec))), deg_16bit));
-    case Form::sdeg: return RealText(bgl_DegBit(double(int16_t(Integer(a, rec))), deg_16bit));
-    case Form::dot: return RealText(vertex_normal(int32_t(Integer(a, rec))));
+    case Form::deg: return Text(AppendAngle, uint16_t(Integer(a, rec)), false);
+    case Form::sdeg: return Text(AppendAngle, uint16_t(Integer(a, rec)), true);
+    case Form::dot: return Text(AppendDot, int32_t(Integer(a, rec)));
     case Form::argb: return ArgbText(int32_t(Integer(a, rec)));
     case Form::low: return "0x" + Hex(int32_t(Integer(a, rec) & 0xFF));
     case Form::high: return "0x" + Hex(int32_t((Integer(a, rec) >> 8) & 0xFF));
@@ -585,8 +547,7 @@ std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos) {
       const int32_t part = int32_t(Integer(a, rec));
       return "0x" + Hex32(&part);
     }
-    case Form::name:
-      return SCA_Comment(Trim(CharStr(reinterpret_cast<const char*>(rec + a.offset), a.size)));
+    case Form::name: return NameText(reinterpret_cast<const char*>(rec + a.offset), a.size);
     case Form::quoted: return Quoted(reinterpret_cast<const char*>(rec + a.offset), a.size);
     case Form::word: return a.word;
     case Form::pad:
@@ -599,16 +560,16 @@ std::string ArgText(const Arg& a, const uint8_t* rec, int32_t pos) {
 }  // namespace
 
 sca_statement SCA_Statement_Kind(uint16_t opcode) {
-  return opcode < 256 ? kStatements[opcode].kind : sca_statement::none;
+  return opcode < 256 ? BGL_Statement(opcode).kind : sca_statement::none;
 }
 
 std::string_view SCA_Keyword(uint16_t opcode) {
-  return opcode < 256 ? kStatements[opcode].keyword : std::string_view();
+  return opcode < 256 ? BGL_Statement(opcode).keyword : std::string_view();
 }
 
 void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, int32_t pos) {
   if (opcode >= 256) return;
-  const Statement& s = kStatements[opcode];
+  const Statement& s = BGL_Statement(opcode);
   if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
   if (size != s.record_size) return;
   const auto* bytes = static_cast<const uint8_t*>(rec);
@@ -686,7 +647,7 @@ void PutPolygon(TextFile& F, std::string_view keyword, bool mode, const Rec& rec
   line += ' ';
   AppendInt(line, rec.nz);
   line += ' ';
-  AppendReal(line, vertex_normal(rec.dot_ref));
+  AppendDot(line, rec.dot_ref);
   line += after_dot;
   const size_t n = std::min<size_t>(rec.count, rec.vertices.size());
   for (size_t i = 0; i < n; ++i) {
@@ -729,7 +690,7 @@ void Put_SCA_GFACET_TMAP(TextFile& F, const BGL_GFACET_TMAP& rec) {
 void Put_SCA_SCALE_AGL(TextFile& F, const BGL_SCALE_AGL& rec, int32_t pos) {
   const double lat = Signed48(rec.lla.lat), lon = Signed48(rec.lla.lon);
   PutStatement(F, "RefPoint",
-               {"rel " + SCA_Label(pos, rec.fail), RealText(Scale(rec.scale)),
+               {"rel " + SCA_Label(pos, rec.fail), Text(AppendScale, rec.scale),
                 LatitudeText(lat > 0, bgl_DegBitStr(lat, deg_48bit)),
                 LongitudeText(lon > 0, bgl_DegBitStr(lon, deg_48bit)), "v1= " + IntStr(rec.range),
                 "v2= " + IntStr(rec.size)});
@@ -760,9 +721,17 @@ void Put_SCA_NEW_RUNWAY(TextFile& F, int32_t pos) {
 void Put_SCA_TRANSFORM_MATRIX(TextFile& F, const BGL_TRANSFORM_MATRIX& rec) {
   const std::string indent = SCA_Indent();
   F.WriteLn(indent + "Transform_Mat( ");
-  F.WriteLn(indent + Space(6) + RealText(rec.tx) + " " + RealText(rec.ty) + " " + RealText(rec.tz));
-  for (const auto& row : rec.q)
-    F.WriteLn(indent + Space(6) + RealText(row[0]) + " " + RealText(row[1]) + " " + RealText(row[2]));
+  const auto row = [](float a, float b, float c) {
+    std::string s;
+    AppendFloat(s, a);
+    s += ' ';
+    AppendFloat(s, b);
+    s += ' ';
+    AppendFloat(s, c);
+    return s;
+  };
+  F.WriteLn(indent + Space(6) + row(rec.tx, rec.ty, rec.tz));
+  for (const auto& r : rec.q) F.WriteLn(indent + Space(6) + row(r[0], r[1], r[2]));
   F.WriteLn(indent + Space(6) + " )");
 }
 
@@ -774,7 +743,7 @@ std::string Dr4(std::initializer_list<double> values) {
   for (double v : values) {
     if (!first) line += ' ';
     first = false;
-    line += RealText(v);
+    AppendFloat(line, float(v));
   }
   return line + " )";
 }
@@ -851,7 +820,7 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
     const float values[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv};
     for (size_t k = 0; k < 8; ++k) {
       if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
-      AppendReal(line, values[k], width, decimals);
+      AppendFloat(line, values[k], width, decimals);
     }
     line += "    ;";
     AppendInt(line, int64_t(i));
@@ -871,7 +840,7 @@ void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
                               m.power};
     for (size_t k = 0; k < 17; ++k) {
       if (k > 0) line.append(k % 4 == 0 ? 2 : 1, ' ');
-      AppendReal(line, values[k]);
+      AppendFloat(line, values[k]);
     }
   });
 }
@@ -892,11 +861,19 @@ void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
       AppendInt(line, argb[k]);
     }
     line += " 0 ";
-    AppendReal(line, t.texture_size);
+    AppendFloat(line, t.texture_size);
     line += ' ';
     line += Quoted(t.tname.data(), t.tname.size());
   });
 }
+
+namespace {
+// The vertex count of a draw list follows its first vertex when it is not the one its
+// indices give (the highest index and one), so that the list reads back whole.
+std::string VertexCount(uint16_t count, uint32_t top) {
+  return count == top ? std::string() : " " + IntStr(count);
+}
+}  // namespace
 
 void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
                                 const BGL_VERTEX_LIST& vertices) {
@@ -914,7 +891,12 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
   };
   const size_t n = std::min<size_t>(list.index_count / 3, list.indexes.size());
   const int32_t start = list.vertex_start;
-  PutRows(F, "DrawTriList( " + IntStr(start), n, [&](std::string& line, size_t i) {
+  uint32_t top = 0;  // the vertex count the indices give
+  for (size_t i = 0; i < n; ++i)
+    for (uint16_t p : {list.indexes[i].p1, list.indexes[i].p2, list.indexes[i].p3})
+      top = std::max<uint32_t>(top, uint32_t(p) + 1);
+  PutRows(F, "DrawTriList( " + IntStr(start) + VertexCount(list.vertex_count, top), n,
+          [&](std::string& line, size_t i) {
     const index& t = list.indexes[i];
     AppendInt(line, t.p1);
     line += ' ';
@@ -940,14 +922,28 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
 
 void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
   const size_t n = std::min<size_t>(list.index_count / 2, list.lindexes.size());
-  PutRows(F, "DrawLineList( " + IntStr(list.vertex_start), n, [&](std::string& line, size_t i) {
+  uint32_t top = 0;
+  for (size_t i = 0; i < n; ++i)
+    for (uint16_t p : {list.lindexes[i].P1, list.lindexes[i].P2})
+      top = std::max<uint32_t>(top, uint32_t(p) + 1);
+  PutRows(F, "DrawLineList( " + IntStr(list.vertex_start) + VertexCount(list.vertex_count, top), n,
+          [&](std::string& line, size_t i) {
     AppendInt(line, list.lindexes[i].P1);
     line += ' ';
     AppendInt(line, list.lindexes[i].P2);
   });
 }
 
+void Put_SCA_DRAW_POINT_LIST(TextFile& F, const BGL_DRAW_POINT_LIST& head,
+                             const std::vector<uint16_t>& points) {
+  uint32_t top = 0;
+  for (uint16_t p : points) top = std::max<uint32_t>(top, uint32_t(p) + 1);
+  PutRows(F, "DrawPointList( " + IntStr(head.vertex_start) + VertexCount(head.vertex_count, top),
+          points.size(), [&](std::string& line, size_t i) { AppendInt(line, points[i]); });
+}
+
 void Reset_BGLSca() {
+  Set_SCA_Block_End(-1);
   ScaF().Close();
   Bind_ScaF(nullptr);
 }

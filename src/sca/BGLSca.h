@@ -17,6 +17,7 @@
 #include "bgl/BGLFS70.h"
 #include "bgl/BGLFS80.h"
 #include "bgl/BGLFS90.h"
+#include "bgl/BGLStatement.h"
 #include "bgl/BGLType.h"
 
 namespace zarc {
@@ -47,7 +48,10 @@ void Put_SCA_AREA_HEADER(TextFile& F);
 void Put_SCA_ENDA(TextFile& F);
 void Put_SCA_ENDOBJ(TextFile& F);
 // The branch target of an offset from base: a label for a forward offset, else ":[offset]".
+// A forward target past the end of the block being written (Set_SCA_Block_End: the end of
+// the area or library object, -1 for none) is a number as well: a label is one of its block.
 std::string SCA_Label(int32_t base, int32_t offset);
+void Set_SCA_Block_End(int32_t end);
 std::string SCA_Indent();
 void Remark_SCA_PART(TextFile& F, uint16_t model, uint16_t part);
 void Remark_SCA_X_uOffset(TextFile& F, uint16_t& uOffset);
@@ -63,13 +67,6 @@ void Put_MIDDLE_MARKER(TextFile& F, const MIDDLE_MARKER& rec);
 void Put_OUTER_MARKER(TextFile& F, const OUTER_MARKER& rec);
 
 // ---- Statements of the opcode list ----------------------------------------------------------
-// How the statement of an opcode is written.
-enum class sca_statement : uint8_t {
-  none,     // no text at all
-  own,      // a writer of its own (below)
-  fields,   // the keyword and fields of the record: Put_SCA_Record
-  comment,  // the same as a comment line
-};
 sca_statement SCA_Statement_Kind(uint16_t opcode);
 std::string_view SCA_Keyword(uint16_t opcode);  // of a fields or comment statement
 
@@ -109,6 +106,9 @@ void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list);
 void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
                                 const BGL_VERTEX_LIST& vertices);
 void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list);
+// The point list: its fixed part and its point indices.
+void Put_SCA_DRAW_POINT_LIST(TextFile& F, const BGL_DRAW_POINT_LIST& head,
+                             const std::vector<uint16_t>& points);
 
 void Reset_BGLSca();
 

@@ -545,7 +545,17 @@ void SrcLines(Scan& s) {
   Put_SCA_DRAW_LINE_LIST(ScaF(), list);
 }
 
-void SrcPoints(Scan& s) { Remark_SCA_PART(ScaF(), s.object_index, s.part_index); }
+void SrcPoints(Scan& s) {
+  Remark_SCA_PART(ScaF(), s.object_index, s.part_index);
+  BGL_DRAW_POINT_LIST head;
+  Get_BGL_DRAW_POINT_LIST_Header(s.path, head, s.record);
+  // The indices follow the fixed part; only what the file holds of them.
+  const int64_t left = std::max<int64_t>(int64_t(s.file_size) - s.record - 8, 0);
+  std::vector<uint16_t> points(size_t(std::min<int64_t>(head.index_count, left / 2)));
+  for (size_t i = 0; i < points.size(); ++i)
+    points[i] = Read_Word(s, int64_t(s.record) + 8 + 2 * int64_t(i));
+  Put_SCA_DRAW_POINT_LIST(ScaF(), head, points);
+}
 
 void Begin(Scan& s) {
   Current_MATERIAL_LIST() = {};

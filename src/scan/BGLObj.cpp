@@ -8,9 +8,11 @@
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
+#include "asm/BGLAsm.h"
 #include "base/Systems.h"
 #include "bgl/BGLClass.h"
 #include "bgl/BGLSimLen.h"
+#include "bgl/BGLStatement.h"
 #include "bgl/BGLStr.h"
 #include "ident/BGLVers.h"
 #include "sca/BGLAnim.h"
@@ -44,6 +46,85 @@ int32_t ClampPos(int64_t p) {
 bool FirstScan() {
   const RunState& r = Run();
   return !(r.Md8FileWrite || r.MdtFileWrite || r.MdrFileWrite);
+}
+
+// ---- The source keeps every byte -----------------------------------------------------------------
+
+// The bytes [from, to) of the walked file.
+std::vector<uint8_t> Bytes_Of(const Scan& s, int32_t from, int32_t to) {
+  std::vector<uint8_t> bytes(size_t(std::max(to - from, 0)));
+  if (!bytes.empty()) ReadAt(s.path, from, bytes.data(), int32_t(bytes.size()));
+  return bytes;
+}
+
+// The bytes walked over without a statement, as data words, before any text that follows.
+void Put_Gap_Source(Scan& s) {
+  if (s.gap_start < 0) return;
+  const int32_t from = s.gap_start;
+  int32_t to = s.gap_end;
+  s.gap_start = s.gap_end = -1;
+  if (s.block_end >= 0) to = std::min(to, s.block_end);
+  if (to <= from) return;
+  Put_SCA_Data_Record(ScaF(), {}, from, Bytes_Of(s, from, to));
+}
+
+void Add_Gap(Scan& s, int32_t from, int32_t to) {
+  if (s.gap_start >= 0 && from != s.gap_end) Put_Gap_Source(s);
+  if (s.gap_start < 0) s.gap_start = from;
+  s.gap_end = to;
+}
+
+// The end of the bytes a step may keep: the record's end within the file.
+int32_t Step_End(const Scan& s) { return int32_t(std::min<int64_t>(s.pos, s.file_size)); }
+
+// After a step that walked [start, pos): the text it wrote since mark stays when it assembles
+// back to the same bytes; otherwise it is taken back, its own label lines excepted, and the
+// record is kept as data words with a comment naming it (a step that is no record joins the
+// bytes walked over).
+void Source_Check(Scan& s, size_t mark, int32_t start, uint16_t opcode, bool record) {
+  TextFile& sca = s.sca;
+  const int32_t end = Step_End(s);
+  if (end <= start) {
+    sca.Release();
+    return;
+  }
+  const std::vector<uint8_t> bytes = Bytes_Of(s, start, end);
+  std::string text(sca.Since(mark));
+  std::vector<uint8_t> again;
+  if (!text.empty() && Assemble_SCA_Record(text, start, again) && again == bytes) {
+    if (s.gap_start >= 0) {
+      sca.Cut(mark);
+      Put_Gap_Source(s);
+      sca.Write(text);
+    }
+    sca.Release();
+    return;
+  }
+  sca.Cut(mark);
+  sca.Release();
+  // A record the walk took, with a statement that does not read back or with none at all
+  // (0x00, 0x05 ...), is kept as a named record; other steps join the bytes walked over.
+  const bool named = record && (!text.empty() || BGL_Statement(opcode).kind == sca_statement::none);
+  if (!named || (s.block_end >= 0 && end > s.block_end)) {
+    Add_Gap(s, start, end);
+    return;
+  }
+  Put_Gap_Source(s);
+  // Its comment lines (remarks, a statement written as a comment) and the label line of its
+  // own position stay; a statement line is replaced by the data.
+  bool statement = false;
+  ForEachLineOf(text, [&](std::string_view line) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string_view::npos) return;
+    if (line[at] == ';' || line == bgl_Label(start)) {
+      sca.WriteLn(line);
+    } else if (line[at] != ':') {
+      statement = true;
+    }
+  });
+  const opcode_info* info = Get_opcode_info(opcode, mdl_regs().FSVer);
+  Put_SCA_Data_Record(sca, info != nullptr ? info->name : std::string_view(), start, bytes,
+                      statement);
 }
 
 // ---- Scenery-file headers ---------------------------------------------------------------------
@@ -124,6 +205,8 @@ void Large_Header(Scan& s) {
   Count(c.FRH_count);
   LogF().WriteLn(object_name(c.FRH_count));
   Put_Opcode_Line(bgl_FRH_str.name, start);
+  s.block_end = ClampPos(next);
+  Set_SCA_Block_End(s.block_end);
   if (s.source) Put_FE_LARGE_HEADER(ScaF(), h);
 }
 
@@ -171,6 +254,7 @@ void Library_Header(Scan& s) {
   if (s.source) {
     TextFile& sca = ScaF();
     if (c.FLH_count > 1) {
+      Put_Gap_Source(s);
       Put_Pending_Labels(s, s.pos);
       Put_SCA_ENDOBJ(sca);
     }
@@ -180,6 +264,8 @@ void Library_Header(Scan& s) {
   BGL_SCALE().super_scale = BGL_SCALE_SUPER_SCALE(h.object_scale);
   int64_t next = int64_t(s.pos) + h.header_length + h.bgl_code_length;
   if (IsPosition(next)) Get_LABEL_regs(s.library_labels, int32_t(next));
+  s.block_end = ClampPos(next);
+  Set_SCA_Block_End(s.block_end);
   Renew_LABEL(s.call_labels);
   s.labels_written.clear();
   s.labels_named.clear();
@@ -203,7 +289,10 @@ void Label_Check(Scan& s) {
   if (!call && !LABEL_exist(s.jump_labels, s.pos)) return;
   std::string label = bgl_Label(s.pos);
   LogF().WriteLn(label);
-  if (s.source) ScaF().WriteLn(label);
+  if (s.source) {
+    Put_Gap_Source(s);
+    ScaF().WriteLn(label);
+  }
   s.labels_written.insert(s.pos);
   if (call) s.part_template.LBFPos = s.pos;
 }
@@ -223,6 +312,7 @@ void Walk_Step(Scan& s) {
     bool area =
         LABEL_exist(s.area_labels, s.pos) && int64_t(s.pos) + kLargeHeaderLength <= s.file_size;
     s.header_kind = uint8_t(2 * int(library) + int(area));
+    if (s.header_kind != 0 && s.source) Put_Gap_Source(s);
     // A jump to where a header starts is defined before the header, so that its label line
     // comes first, as in the source file.
     if (s.header_kind == 1 || s.header_kind == 2) Label_Check(s);
@@ -235,6 +325,10 @@ void Walk_Step(Scan& s) {
   }
   s.opcode = Read_Word(s, s.pos);
   Label_Check(s);
+  const int32_t start = s.pos;
+  const uint16_t opcode = s.opcode;
+  const size_t mark = s.source ? s.sca.Hold() : 0;
+  bool record = false;
   mdl_registers& regs = mdl_regs();
   if (regs.FSVer == fs_FS98 && (regs.DSVer & 0xFF) == ds_ZARC && s.opcode == 0xBC) {
     regs.FSVer = fs_FS80;
@@ -244,6 +338,7 @@ void Walk_Step(Scan& s) {
     const opcode_info* info = Get_opcode_info(s.opcode, regs.FSVer);
     if (info != nullptr && s.bgl_class >= info->cls) {
       s.record = s.pos;
+      record = true;
       if (h->handle != nullptr) {
         h->handle(s);
       } else {
@@ -252,6 +347,7 @@ void Walk_Step(Scan& s) {
     }
   }
   if (!opcode_valid(s.opcode, s.valid_set) && s.pos < s.end) Not_An_Opcode(s);
+  if (s.source) Source_Check(s, mark, start, opcode, record);
   s.prev_opcode = s.opcode;
 }
 
@@ -315,6 +411,7 @@ void Start_Walk(Scan& s, BOF_regs& bof) {
   GetMem_LABEL(s.area_labels);
   s.labels_written.clear();
   s.labels_named.clear();
+  Set_SCA_Block_End(-1);
   s.table_end_search.Reset();
   s.vertex_list_search.Reset();
 
@@ -359,6 +456,9 @@ void End_Walk(Scan& s, BOF_regs& bof) {
   Put_Count_Summary(log, 0, c);
   if (s.source) {
     TextFile& sca = s.sca;
+    const int32_t code_end = int32_t(std::min<int64_t>(regs.BGL_end, s.file_size));
+    if (s.walk && s.pos >= 0 && s.pos < code_end) Add_Gap(s, s.pos, code_end);
+    Put_Gap_Source(s);
     Put_Pending_Labels(s, s.pos);
     if (c.FLH_count > 0) {
       Put_SCA_ENDOBJ(sca);
@@ -371,6 +471,7 @@ void End_Walk(Scan& s, BOF_regs& bof) {
   }
   s.sca.Close();
   Bind_ScaF(nullptr);
+  Set_SCA_Block_End(-1);
   log.Close();
   if (BGL_MODEL_FPos* object = Current_Object(s)) {
     object->part_count = std::min(s.part_index, MaxPartCount);

@@ -50,6 +50,11 @@ struct BOF_scan_state {
   LABEL_regs call_labels, jump_labels, library_labels, area_labels;
   LabelSet labels_written;  // the positions whose label line the source has
   LabelSet labels_named;    // forward targets, which the statements name as labels
+  // Source: the bytes walked over without a statement that reads back as them, not yet
+  // written as data ([gap_start, gap_end), none while gap_start is negative), and in scenery
+  // files the end of the area or library object being walked (bytes past it are not code).
+  int32_t gap_start = -1, gap_end = -1;
+  int32_t block_end = -1;
 
   BOF_regs* bof = nullptr;
   bool walk = true;               // there is code to walk

@@ -189,6 +189,8 @@ TEST_F(Compile, AssemblerGetsTheSourceAndWritesTheSceneryFile) {
   // It writes a work file in the folder of PLANE.BGL, which then becomes PLANE.BGL.
   EXPECT_EQ(std::filesystem::path(args[1]).parent_path(),
             std::filesystem::path(Path("PLANE.BGL")).parent_path());
+  // Its name ends in .BGL, so that no assembler puts an extension of its own on it.
+  EXPECT_EQ(std::filesystem::path(args[1]).extension(), ".BGL");
   EXPECT_FALSE(HostFileExists(args[1]));
   EXPECT_EQ(Read("PLANE.BGL").data(), (std::vector<uint8_t>{0, 0, 0, 0, 0x22, 0}));
   ForgetFile(Path("PLANE.BGL"));
@@ -255,10 +257,13 @@ TEST_F(Compile, AssemblerThatCannotStart) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("SCASM.EXE could not be started."), std::string::npos) << r.console;
   EXPECT_FALSE(Exists("PLANE.BGL"));
-  // Without the assembler the command is refused before the pause.
+  // Without SCASM.EXE the built-in assembler compiles the source.
   env.remove("SCASM.EXE");
+  env.dir().write_text("PLANE.SCA", "Set( RAW 1 )\nArea( R )\nReturn\nEndA\n");
   const RunResult none = RunZarc({"/m", Path("PLANE.SCA")});
-  EXPECT_TRUE(none.has_line(Disabled(optionA_str)));
+  EXPECT_EQ(none.status, 0) << none.console;
+  EXPECT_TRUE(none.has_line(optionA_builtin_str)) << none.console;
+  EXPECT_EQ(Read("PLANE.BGL").data(), (std::vector<uint8_t>{0x22, 0}));
 }
 
 }  // namespace

@@ -251,10 +251,11 @@ TEST(DriverCommandLine, SeveralCommandsIgnoreTheDestination) {
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(Cmd().Count, 4);
   EXPECT_EQ(Cmd().OutPath, "");
-  // B on a model is always allowed; Z needs a known version, M the assembler, L a scenery file.
+  // B on a model is always allowed; Z needs a known version, M a source (and its output is
+  // the one B writes), L a scenery file.
   EXPECT_TRUE(r.has_line(option2_str));
   EXPECT_TRUE(r.has_line(Disabled(option9_str)));
-  EXPECT_TRUE(r.has_line(Disabled(optionA_str)));
+  EXPECT_TRUE(r.has_line(Disabled(optionA_builtin_str))) << r.console;
   EXPECT_TRUE(r.has_line(Disabled(optionB_str)));
   EXPECT_FALSE(r.has_line(option1_str));  // "a" before the first slash is no command
   EXPECT_EQ(test::State().BglPath, UpperCase(env.path("PLANE.BGL")));
@@ -287,7 +288,8 @@ TEST(DriverCommandLine, TrailingSlashAndUnknownCommands) {
 
 TEST(DriverCommandLine, DefaultInputExtensionAndReport) {
   ZarcEnv env;
-  for (const char* name : {"X.SCA", "X.BLL", "X.BGL"}) env.dir().write(name, Junk());
+  for (const char* name : {"X.BLL", "X.BGL"}) env.dir().write(name, Junk());
+  env.dir().write_text("X.SCA", "Set( RAW 1 )\nArea( R )\nReturn\nEndA\n");
   env.dir().write("X.MDL", Model());
   struct Case {
     const char* option;
@@ -312,8 +314,11 @@ TEST(DriverCommandLine, DefaultInputExtensionAndReport) {
 
 TEST(DriverCommandLine, CompileNeedsTheAssembler) {
   ZarcEnv env;
+  // Without SCASM.EXE the built-in assembler compiles the source, when there is one.
+  env.dir().write("X.MDL", Model());
+  EXPECT_TRUE(env.Run({"/m", env.path("X.MDL")}).has_line(Disabled(optionA_builtin_str)));
   env.dir().write("X.SCA", Junk());
-  EXPECT_TRUE(env.Run({"/m", env.path("X")}).has_line(Disabled(optionA_str)));
+  EXPECT_TRUE(env.Run({"/m", env.path("X")}).has_line(optionA_builtin_str));
   env.dir().write("SCASM.EXE", Bytes().str("MZ").zeros(30));
   const RunResult r = env.Run({"/m", env.path("X")});
   EXPECT_TRUE(r.has_line(optionA_str)) << r.console;

@@ -100,6 +100,9 @@ TEST_F(Statements, SimpleStatementsFromTheirFields) {
   EXPECT_EQ(Statement(0x73, box), "Monitor3d( :L001010 -1 1 -2 2 -3 3  )");
   BGL_TEXTURE bitmap{0x18, 1, 2, 3, 4, {}};
   std::memcpy(bitmap.name.data(), "  AB C.BMP", 10);
+  // Blanks that belong to the name keep it quoted, so that it reads back as the same bytes.
+  EXPECT_EQ(Statement(0x18, bitmap), "Bitmap( \"  AB C.BMP\" 1 2 3 4 )");
+  std::memcpy(bitmap.name.data(), "ABC.BMP\0\0\0", 10);
   EXPECT_EQ(Statement(0x18, bitmap), "Bitmap( ABC.BMP 1 2 3 4 )");
   // Colour bytes FF F0 80 40 on file: r, a, g, b.
   BGL_SCOLOR24 color{0x2D, int32_t(0x4080F0FF)};
@@ -378,12 +381,14 @@ TEST_F(Statements, Fs2002ListsWithIndicesAndOctants) {
                 "       )"}));
   BGL_DRAW_TRIANGLE_LIST t;
   t.vertex_start = 0;
+  t.vertex_count = 3;
   t.index_count = 3;
   t.indexes = {{0, 1, 2}};
   EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_TRIANGLE_LIST(f, t, v); }),
             (std::vector<std::string>{"DrawTriList( 0", "      0 1 2    ;    PH8 PH2 PH0",
                                       "       )"}));
   t.vertex_start = 1;
+  t.vertex_count = 2;
   t.index_count = 4;  // one triangle and an index left over
   t.indexes = {{0, 1, 0}};
   EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_TRIANGLE_LIST(f, t, v); }),
@@ -391,10 +396,15 @@ TEST_F(Statements, Fs2002ListsWithIndicesAndOctants) {
                                       "       )"}));
   BGL_DRAW_LINE_LIST l;
   l.vertex_start = 2;
+  l.vertex_count = 5;
   l.index_count = 2;
   l.lindexes = {{3, 4}};
   EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_LINE_LIST(f, l); }),
             (std::vector<std::string>{"DrawLineList( 2", "      3 4", "       )"}));
+  // A vertex count other than the one the indices give follows the first vertex.
+  l.vertex_count = 9;
+  EXPECT_EQ(Lines([&](TextFile& f) { Put_SCA_DRAW_LINE_LIST(f, l); }),
+            (std::vector<std::string>{"DrawLineList( 2 9", "      3 4", "       )"}));
   BGL_TEXTURE_LIST tl;
   tl.count = 1;
   tl.texture_list.resize(1);

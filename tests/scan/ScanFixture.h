@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -141,6 +144,8 @@ class ScanFixture : public ::testing::Test {
       const std::string a = i < actual.size() ? actual[i] : "<none>";
       const std::string e = i < expected.size() ? expected[i] : "<none>";
       if (a != e) {
+        if (std::getenv("ZARC_TEST_SHOW_LINES") != nullptr)
+          for (const std::string& line : actual) std::printf("      \"%s\",\n", line.c_str());
         return ::testing::AssertionFailure()
                << "line " << i << " of " << actual.size() << " (expected " << expected.size()
                << ")\n  actual:   |" << a << "|\n  expected: |" << e << "|";

@@ -128,7 +128,7 @@ TEST_F(SimStep, SourceKeepsEveryByteAsDataWords) {
                                          "Dwx( 0x66 0x40 )"}));
   EXPECT_TRUE(SameLines(SourceOf(odd), {";Unknown BGL Opcode (0x86) found at 0x" + Hex(odd) +
                                             " (3 bytes)",
-                                        "Dwx( 0x86 )", ";last byte 0xA5"}));
+                                        "Dwx( 0x86 )", "Dbx( 0xA5 )"}));
   EXPECT_TRUE(SameLines(
       SourceOf(face),
       {";Unknown BGL Opcode (0x60) found at 0x" + Hex(face) + " (34 bytes)",
@@ -139,7 +139,7 @@ TEST_F(SimStep, SourceKeepsEveryByteAsDataWords) {
   EXPECT_EQ(m[0], ";Unknown BGL Opcode (0x90) found at 0x" + Hex(mesh) + " (19 bytes)");
   EXPECT_EQ(m[1], "Dwx( 0x90 0x03 0x1110 0x12 0x00 0x00 0x00 0x00");
   EXPECT_EQ(m[2], "      0x00 )");
-  EXPECT_EQ(m[3], ";last byte 0xEE");
+  EXPECT_EQ(m[3], "Dbx( 0xEE )");
 }
 
 // Surface and light-shade records have no statement of their own: the source keeps their

@@ -1,0 +1,1021 @@
+// The assembler: the text cut into tokens, the tokens into statements, and the statements,
+// in two passes (label positions, then the bytes), into the code and the scenery frame.
+#include "asm/BGLAsm.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "bgl/BGLFS60.h"
+#include "bgl/BGLFS70.h"
+#include "bgl/BGLFS80.h"
+#include "bgl/BGLStatement.h"
+#include "bgl/Layout.h"
+
+namespace zarc {
+
+// ---- Conversions -------------------------------------------------------------------------------
+
+float Asm_Float(double x) { return float(x); }
+
+uint16_t Asm_Angle16(double degrees) {
+  const double u = std::nearbyint(degrees * 65536.0 / 360.0);
+  if (!std::isfinite(u)) return 0;
+  const double m = std::fmod(u, 65536.0);
+  return uint16_t(int64_t(m < 0 ? m + 65536.0 : m));
+}
+
+int32_t Asm_Dot(double x) {
+  const double v = std::nearbyint(x * 32767.0);
+  if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0) return 0;
+  return int32_t(v);
+}
+
+int32_t Asm_Scale(double x) {
+  if (x == 0 || !std::isfinite(x)) return 0;
+  const double v = std::nearbyint(65536.0 / x);
+  if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0) return 0;
+  return int32_t(v);
+}
+
+bool Asm_Number(std::string_view t, double& x) {
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (t.empty()) return false;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), x);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+namespace {
+
+using statement::Arg;
+using statement::Form;
+using statement::Statement;
+
+// ---- Tokens ------------------------------------------------------------------------------------
+
+enum class Tok : uint8_t { word, open, close, quoted };
+
+struct Token {
+  Tok kind = Tok::word;
+  bool line_start = false;  // the first character of its line
+  int line = 0;
+  std::string_view text;  // a quoted string without its quotes
+};
+
+// The characters that end a word.
+bool Stops(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\f': case '\v': case '\r': case '\n':
+    case '(': case ')': case ';': case '"': case 0x1A:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Cuts the text into tokens; false (with the line) at a quoted string left open.
+bool Tokenize(std::string_view s, std::vector<Token>& out, int& bad_line) {
+  int line = 1;
+  size_t i = 0;
+  size_t line_begin = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      ++i;
+      ++line;
+      line_begin = i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+      ++i;
+      continue;
+    }
+    if (c == 0x1A) break;  // Ctrl-Z ends the text
+    if (c == ';') {
+      while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
+      continue;
+    }
+    Token t;
+    t.line = line;
+    t.line_start = i == line_begin;
+    if (c == '(' || c == ')') {
+      t.kind = c == '(' ? Tok::open : Tok::close;
+      t.text = s.substr(i, 1);
+      ++i;
+    } else if (c == '"') {
+      const size_t end = s.find_first_of("\"\r\n", i + 1);
+      if (end == std::string_view::npos || s[end] != '"') {
+        bad_line = line;
+        return false;
+      }
+      t.kind = Tok::quoted;
+      t.text = s.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      size_t j = i;
+      while (j < s.size() && !Stops(s[j])) ++j;
+      t.text = s.substr(i, j - i);
+      i = j;
+    }
+    out.push_back(t);
+  }
+  return true;
+}
+
+bool Same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+  return true;
+}
+
+// ---- Statements --------------------------------------------------------------------------------
+
+struct Stmt {
+  std::string_view keyword;  // empty for a label definition
+  std::string_view label;
+  int line = 0;
+  bool has_args = false;
+  std::vector<Token> args;
+};
+
+struct Failure {
+  int line = 0;
+  std::string text;
+};
+
+bool Parse(const std::vector<Token>& toks, std::vector<Stmt>& out, Failure& f) {
+  for (size_t i = 0; i < toks.size();) {
+    const Token& t = toks[i];
+    if (t.kind != Tok::word) {
+      f = {t.line, t.kind == Tok::quoted ? "a quoted text outside a statement"
+                                         : "a parenthesis outside a statement"};
+      return false;
+    }
+    Stmt s;
+    s.line = t.line;
+    if (t.text[0] == ':') {
+      if (t.text.size() < 2 || t.text[1] == '[') {
+        f = {t.line, "a label name is missing after ':'"};
+        return false;
+      }
+      s.label = t.text;
+      out.push_back(std::move(s));
+      ++i;
+      continue;
+    }
+    s.keyword = t.text;
+    ++i;
+    if (i < toks.size() && toks[i].kind == Tok::open) {
+      s.has_args = true;
+      ++i;
+      while (i < toks.size() && toks[i].kind != Tok::close) {
+        if (toks[i].kind == Tok::open) {
+          f = {toks[i].line, "'(' inside the arguments of " + std::string(s.keyword)};
+          return false;
+        }
+        s.args.push_back(toks[i++]);
+      }
+      if (i >= toks.size()) {
+        f = {s.line, std::string(s.keyword) + "( is not closed by ')'"};
+        return false;
+      }
+      ++i;  // the ')'
+    }
+    out.push_back(std::move(s));
+  }
+  return true;
+}
+
+// ---- Numbers -----------------------------------------------------------------------------------
+
+bool Integer(std::string_view t, int64_t& v) {
+  bool neg = false;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+    neg = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  int base = 10;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    t.remove_prefix(2);
+    base = 16;
+  }
+  if (t.empty()) return false;
+  uint64_t u = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), u, base);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  v = neg ? -int64_t(u) : int64_t(u);
+  return true;
+}
+
+bool HexNumber(std::string_view t, int64_t& v) {
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+  if (t.empty() || t.size() > 16) return false;
+  uint64_t u = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), u, 16);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  v = int64_t(u);
+  return true;
+}
+
+// Degrees of a latitude or longitude: a hemisphere letter or a sign, then d[:m[:s]].
+bool Degrees(std::string_view t, double& deg) {
+  bool neg = false;
+  if (!t.empty() && std::strchr("NnEeSsWw+-", t[0])) {
+    neg = std::strchr("SsWw-", t[0]) != nullptr;
+    t.remove_prefix(1);
+  }
+  double parts[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    const size_t colon = t.find(':');
+    std::string_view p = t.substr(0, colon);
+    if (p.empty() || !Asm_Number(p, parts[k]) || parts[k] < 0) return false;
+    if (colon == std::string_view::npos) {
+      t = {};
+      break;
+    }
+    t.remove_prefix(colon + 1);
+    if (k == 2) return false;
+  }
+  if (!t.empty()) return false;
+  deg = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+  if (neg) deg = -deg;
+  return true;
+}
+
+constexpr double kMetresTo90 = 10001750.0;
+// Where the file header keeps its pointers to the object data and the library index.
+constexpr size_t kObjectPtrAt = 58, kLibraryPtrAt = 62;  // metres from the equator to a pole
+
+int32_t Latitude_Metres(double deg) { return int32_t(std::trunc(deg * kMetresTo90 / 90.0)); }
+int32_t Angle32(double deg) {
+  double v = std::trunc(deg * 4294967296.0 / 360.0);
+  if (!std::isfinite(v)) return 0;
+  v = std::fmod(v, 4294967296.0);
+  if (v < 0) v += 4294967296.0;
+  return int32_t(uint32_t(v));
+}
+
+// ---- The assembler -----------------------------------------------------------------------------
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutF(std::vector<uint8_t>& b, float f) { Put32(b, std::bit_cast<uint32_t>(f)); }
+template <class T>
+void PutRecord(std::vector<uint8_t>& b, const T& rec) {
+  const auto bytes = ToBytes(rec);
+  b.insert(b.end(), bytes.begin(), bytes.end());
+}
+void Patch16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  if (at + 2 > b.size()) return;
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+void Patch32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  if (at + 4 > b.size()) return;
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+class Assembler {
+ public:
+  // record mode: one record's text at pos, labels named by their position
+  Assembler(bool record_mode, int32_t pos) : record_mode_(record_mode), base_(pos) {}
+
+  bool Run(const std::vector<Stmt>& stmts, std::vector<uint8_t>& out, Failure& f);
+
+ private:
+  bool record_mode_;
+  int32_t base_;
+  int pass_ = 0;
+  bool raw_ = false;
+  std::vector<uint8_t> b_;
+  Failure fail_;
+  const Stmt* st_ = nullptr;
+  size_t at_ = 0;  // next argument of the statement
+
+  // Blocks and labels.
+  int block_ = 0;
+  bool in_block_ = false;
+  std::map<std::pair<int, std::string>, int64_t> labels_;
+  std::map<int, int64_t> block_end_;
+  // Scenery frame.
+  int64_t header_at_ = -1, band_at_ = -1, area_at_ = -1, index_at_ = -1, object_at_ = -1;
+  bool any_area_ = false;
+
+  int64_t Here() const { return record_mode_ ? int64_t(base_) + int64_t(b_.size()) : int64_t(b_.size()); }
+
+  bool Error(std::string text) {
+    if (fail_.text.empty()) fail_ = {st_ != nullptr ? st_->line : 0, std::move(text)};
+    return false;
+  }
+  bool ArgError(std::string what) {
+    return Error(std::string(st_->keyword) + ": " + std::move(what));
+  }
+
+  // Arguments.
+  bool More() const { return at_ < st_->args.size(); }
+  const Token* Next() { return More() ? &st_->args[at_++] : nullptr; }
+  bool Word(std::string_view& w, std::string_view what) {
+    const Token* t = Next();
+    if (t == nullptr) return ArgError(std::string(what) + " is missing");
+    w = t->text;
+    return true;
+  }
+  bool Int(int64_t& v, std::string_view what) {
+    std::string_view w;
+    if (!Word(w, what)) return false;
+    if (!Integer(w, v)) return ArgError("integer number expected for " + std::string(what) + ", not '" + std::string(w) + "'");
+    return true;
+  }
+  template <class T>
+  bool IntField(T& field, std::string_view what) {
+    int64_t v = 0;
+    if (!Int(v, what)) return false;
+    if (!Fits(v, sizeof(T), std::is_signed_v<T>)) return ArgError(std::string(what) + " " + std::to_string(v) + " is out of range");
+    field = T(v);
+    return true;
+  }
+  bool Real(double& x, std::string_view what) {
+    std::string_view w;
+    if (!Word(w, what)) return false;
+    if (!Asm_Number(w, x)) return ArgError("real number expected for " + std::string(what) + ", not '" + std::string(w) + "'");
+    return true;
+  }
+  bool Float(float& f, std::string_view what) {
+    double x = 0;
+    if (!Real(x, what)) return false;
+    f = Asm_Float(x);
+    return true;
+  }
+  bool Hex(int64_t& v, std::string_view what) {
+    std::string_view w;
+    if (!Word(w, what)) return false;
+    if (!HexNumber(w, v)) return ArgError("hexadecimal number expected for " + std::string(what) + ", not '" + std::string(w) + "'");
+    return true;
+  }
+  bool End() {
+    if (More()) return ArgError("too many arguments ('" + std::string(st_->args[at_].text) + "')");
+    return true;
+  }
+  static bool Fits(int64_t v, size_t bytes, bool is_signed) {
+    if (bytes >= 8) return true;
+    const int64_t span = int64_t(1) << (8 * bytes);
+    // A field takes its signed and its unsigned range alike: -1 and 0xFFFF are one word.
+    (void)is_signed;
+    return v >= -span / 2 && v < span;
+  }
+
+  // The offset from the record at rec to the target of the text.
+  bool Target(int64_t rec, int64_t& offset);
+
+  bool Statement_Fields(uint16_t opcode, const Statement& s);
+  bool Statement_Own(std::string_view k, bool& known);
+  bool Frame(std::string_view k, bool& known);
+  bool Data(std::string_view k, bool& known);
+  bool Runway();
+  bool One(const Stmt& st);
+  void Close_Block();
+};
+
+bool Assembler::Target(int64_t rec, int64_t& offset) {
+  std::string_view w;
+  if (!Word(w, "the target")) return false;
+  if (w.empty() || w[0] != ':') return ArgError("a target label expected, not '" + std::string(w) + "'");
+  if (w.size() >= 3 && w[1] == '[' && w.back() == ']') {
+    int64_t n = 0;
+    if (!Integer(w.substr(2, w.size() - 3), n)) return ArgError("a number expected in '" + std::string(w) + "'");
+    offset = n;
+    return true;
+  }
+  if (w == ":") {
+    if (record_mode_) return ArgError("the end of the block is not known here");
+    const auto e = block_end_.find(block_);
+    offset = (e != block_end_.end() ? e->second : rec) - rec;
+    return true;
+  }
+  if (record_mode_) {
+    int64_t p = 0;
+    if (w.size() < 3 || w[1] != 'L' || !HexNumber(w.substr(2), p)) return ArgError("label " + std::string(w) + " is not defined");
+    offset = p - rec;
+    return true;
+  }
+  const auto it = labels_.find({block_, std::string(w)});
+  if (it == labels_.end()) {
+    if (pass_ == 1) {
+      offset = 0;
+      return true;
+    }
+    return ArgError("label " + std::string(w) + " is not defined");
+  }
+  offset = it->second - rec;
+  return true;
+}
+
+bool Assembler::Statement_Fields(uint16_t opcode, const Statement& s) {
+  std::array<uint8_t, 256> mem{};
+  if (s.record_size > mem.size()) return Error("record too large");
+  const int64_t rec = Here();
+  std::memcpy(mem.data(), &opcode, 0);  // the opcode is set below in file order
+  auto set_int = [&](const Arg& a, int64_t v) {
+    for (size_t i = 0; i < a.size && a.offset + i < mem.size(); ++i) mem[a.offset + i] = uint8_t(uint64_t(v) >> (8 * i));
+  };
+  auto set_float = [&](const Arg& a, double x) {
+    if (a.size == 4) {
+      const float f = Asm_Float(x);
+      std::memcpy(mem.data() + a.offset, &f, 4);
+    } else if (a.size == 8) {
+      std::memcpy(mem.data() + a.offset, &x, 8);
+    } else {
+      set_int(a, int64_t(std::nearbyint(x)));
+    }
+  };
+  for (size_t i = 0; i < s.count; ++i) {
+    const Arg& a = s.args[i];
+    const std::string what = "argument " + std::to_string(i + 1);
+    switch (a.form) {
+      case Form::dec: {
+        int64_t v = 0;
+        if (!Int(v, what)) return false;
+        if (!Fits(v, a.size, a.is_signed)) return ArgError(what + " " + std::to_string(v) + " is out of range");
+        set_int(a, v);
+        break;
+      }
+      case Form::hex:
+      case Form::bare_hex:
+      case Form::id: {
+        int64_t v = 0;
+        if (!Hex(v, what)) return false;
+        if (a.size < 8 && (uint64_t(v) >> (8 * a.size)) != 0) return ArgError(what + " is out of range");
+        set_int(a, v);
+        break;
+      }
+      case Form::target: {
+        int64_t off = 0;
+        if (!Target(rec, off)) return false;
+        if (!Fits(off, a.size, true) || (a.size < 8 && off >= (int64_t(1) << (8 * a.size - 1)) && a.is_signed))
+          return ArgError("branch out of range (" + std::to_string(off) + " bytes)");
+        set_int(a, off);
+        break;
+      }
+      case Form::real: {
+        double x = 0;
+        if (!Real(x, what)) return false;
+        if (a.is_float) set_float(a, x); else set_int(a, int64_t(std::nearbyint(x)));
+        break;
+      }
+      case Form::deg:
+      case Form::sdeg: {
+        double x = 0;
+        if (!Real(x, what)) return false;
+        set_int(a, Asm_Angle16(x));
+        break;
+      }
+      case Form::dot: {
+        double x = 0;
+        if (!Real(x, what)) return false;
+        set_int(a, Asm_Dot(x));
+        break;
+      }
+      case Form::argb: {
+        int64_t alpha = 0, r = 0, g = 0, bl = 0;
+        if (!Hex(alpha, "the colour's alpha") || !Int(r, "red") || !Int(g, "green") || !Int(bl, "blue")) return false;
+        if (alpha > 255 || r < 0 || r > 255 || g < 0 || g > 255 || bl < 0 || bl > 255) return ArgError("colour byte out of range");
+        set_int(a, r | (alpha << 8) | (g << 16) | (bl << 24));
+        break;
+      }
+      case Form::low:
+      case Form::high: {
+        int64_t v = 0;
+        if (!Hex(v, what)) return false;
+        if (v > 255) return ArgError(what + " is not one byte");
+        const int shift = a.form == Form::high ? 8 : 0;
+        const uint8_t* p = mem.data() + a.offset;
+        int64_t word = p[0] | (p[1] << 8);
+        word = (word & ~(int64_t(0xFF) << shift)) | (v << shift);
+        set_int(a, word);
+        break;
+      }
+      case Form::name:
+      case Form::quoted: {
+        const Token* t = Next();
+        if (t == nullptr) return ArgError("the name is missing");
+        if (a.form == Form::quoted && t->kind != Tok::quoted) return ArgError("a quoted name expected");
+        if (t->text.size() > a.size) return ArgError("the name is longer than " + std::to_string(a.size) + " characters");
+        std::memcpy(mem.data() + a.offset, t->text.data(), t->text.size());
+        break;
+      }
+      case Form::word: {
+        std::string_view w;
+        if (!Word(w, std::string("'") + a.word + "'")) return false;
+        if (!Same(w, a.word)) return ArgError(std::string("'") + a.word + "' expected, not '" + std::string(w) + "'");
+        break;
+      }
+      case Form::pad:
+      case Form::blank:
+      case Form::indent: break;
+    }
+  }
+  if (!End()) return false;
+  std::array<uint8_t, 256> file{};
+  if (s.file_size > file.size()) return Error("record too large");
+  // The opcode word opens every record.
+  std::array<uint8_t, 256> withop = mem;
+  std::vector<uint8_t> tmp(s.file_size);
+  s.to_file(withop.data(), tmp.data());
+  tmp[0] = uint8_t(opcode);
+  if (tmp.size() > 1) tmp[1] = 0;
+  // A texture record holds its own length.
+  if (opcode == 0x43 && tmp.size() >= 4) Patch16(tmp, 2, uint16_t(tmp.size()));
+  b_.insert(b_.end(), tmp.begin(), tmp.end());
+  return true;
+}
+
+bool Assembler::Statement_Own(std::string_view k, bool& known) {
+  known = true;
+  const int64_t rec = Here();
+  auto skip_mode = [&] {
+    if (More() && (Same(st_->args[at_].text, "m") || Same(st_->args[at_].text, "a"))) ++at_;
+  };
+  if (Same(k, "Points") || Same(k, "VecPoints")) {
+    const bool vec = Same(k, "VecPoints");
+    if (vec) skip_mode();
+    uint16_t first = 0;
+    if (!IntField(first, "the first point")) return false;
+    const size_t per = vec ? 6 : 3;
+    const size_t left = st_->args.size() - at_;
+    if (left % per != 0) return ArgError("the points need " + std::to_string(per) + " numbers each");
+    if (left / per > 0xFFFF) return ArgError("too many points");
+    Put16(b_, vec ? 0x29 : 0x1A);
+    Put16(b_, first);
+    Put16(b_, uint16_t(left / per));
+    while (More()) {
+      int16_t v = 0;
+      if (!IntField(v, "a coordinate")) return false;
+      Put16(b_, uint16_t(v));
+    }
+    return true;
+  }
+  const bool poly = Same(k, "Poly"), shaded = Same(k, "ShadedPoly"), tex = Same(k, "TexPoly"),
+             shtex = Same(k, "ShadedTexPoly");
+  if (poly || shaded || tex || shtex) {
+    skip_mode();
+    int16_t nx = 0, ny = 0, nz = 0;
+    double dot = 0;
+    if (!IntField(nx, "nx") || !IntField(ny, "ny") || !IntField(nz, "nz") || !Real(dot, "the dot reference")) return false;
+    const size_t per = tex || shtex ? 3 : 1;
+    const size_t left = st_->args.size() - at_;
+    if (left % per != 0) return ArgError("each vertex needs " + std::to_string(per) + " numbers");
+    Put16(b_, poly ? 0x3E : shaded ? 0x2A : tex ? 0x20 : 0x7A);
+    Put16(b_, uint16_t(left / per));
+    Put16(b_, uint16_t(nx));
+    Put16(b_, uint16_t(ny));
+    Put16(b_, uint16_t(nz));
+    Put32(b_, uint32_t(Asm_Dot(dot)));
+    while (More()) {
+      int16_t v = 0;
+      if (!IntField(v, "a vertex")) return false;
+      Put16(b_, uint16_t(v));
+    }
+    return true;
+  }
+  if (Same(k, "RefPoint")) {
+    // RefPoint( rel :target scale lat lon v1= range v2= size )
+    std::string_view w;
+    if (!Word(w, "the kind")) return false;
+    if (!Same(w, "rel")) return ArgError("'rel' or 'nsi' expected, not '" + std::string(w) + "'");
+    int64_t off = 0;
+    double scale = 0, lat = 0, lon = 0;
+    if (!Target(rec, off)) return false;
+    if (off < -32768 || off > 32767) return ArgError("branch out of range (" + std::to_string(off) + " bytes)");
+    if (!Real(scale, "the scale")) return false;
+    std::string_view tl, tn;
+    if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
+    if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+    uint16_t range = 0, size = 0;
+    if (!Word(w, "v1=") || !Same(w, "v1=") || !IntField(range, "v1") || !Word(w, "v2=") || !Same(w, "v2=") || !IntField(size, "v2"))
+      return ArgError("v1= and v2= expected");
+    if (!End()) return false;
+    Put16(b_, 0x77);
+    Put16(b_, uint16_t(int16_t(off)));
+    Put16(b_, range);
+    Put16(b_, size);
+    Put16(b_, 0);
+    Put32(b_, uint32_t(Asm_Scale(scale)));
+    for (double d : {lat, lon}) {
+      double u = std::nearbyint(d * 281474976710656.0 / 360.0);
+      if (!std::isfinite(u)) u = 0;
+      int64_t v = int64_t(u);
+      for (int i = 0; i < 6; ++i) b_.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+    }
+    for (int i = 0; i < 6; ++i) b_.push_back(0);
+    return true;
+  }
+  if (Same(k, "Transform_Mat")) {
+    Put16(b_, 0xAF);
+    for (int i = 0; i < 12; ++i) {
+      float f = 0;
+      if (!Float(f, "a matrix value")) return false;
+      PutF(b_, f);
+    }
+    return End();
+  }
+  const bool vl = Same(k, "VertexList"), ml = Same(k, "MaterialList"), tl = Same(k, "TextureList");
+  if (vl || ml || tl) {
+    int64_t reserved = 0;
+    if (!Int(reserved, "the first number")) return false;
+    const size_t per = vl ? 8 : ml ? 17 : 8;
+    const size_t left = st_->args.size() - at_;
+    if (left % per != 0) return ArgError("each entry needs " + std::to_string(per) + " values");
+    if (left / per > 0xFFFF) return ArgError("too many entries");
+    Put16(b_, vl ? 0xB5 : ml ? 0xB6 : 0xB7);
+    Put16(b_, uint16_t(left / per));
+    Put32(b_, uint32_t(reserved));
+    while (More()) {
+      if (tl) {
+        int32_t cat = 0;
+        int64_t alpha = 0, r = 0, g = 0, bl = 0, res = 0;
+        float size = 0;
+        if (!IntField(cat, "the category") || !Hex(alpha, "alpha") || !Int(r, "red") || !Int(g, "green") || !Int(bl, "blue") ||
+            !Int(res, "the reserved word") || !Float(size, "the texture size"))
+          return false;
+        const Token* name = Next();
+        if (name == nullptr || name->kind != Tok::quoted) return ArgError("a quoted texture name expected");
+        if (name->text.size() > 64) return ArgError("the texture name is longer than 64 characters");
+        Put32(b_, uint32_t(cat));
+        Put32(b_, uint32_t(r | (alpha << 8) | (g << 16) | (bl << 24)));
+        Put32(b_, uint32_t(res));
+        PutF(b_, size);
+        std::array<uint8_t, 64> n{};
+        std::memcpy(n.data(), name->text.data(), name->text.size());
+        b_.insert(b_.end(), n.begin(), n.end());
+        continue;
+      }
+      for (size_t i = 0; i < per; ++i) {
+        float f = 0;
+        if (!Float(f, "a value")) return false;
+        PutF(b_, f);
+      }
+    }
+    return true;
+  }
+  const bool tri = Same(k, "DrawTriList"), line = Same(k, "DrawLineList"),
+             point = Same(k, "DrawPointList");
+  if (tri || line || point) {
+    uint16_t start = 0;
+    if (!IntField(start, "the first vertex")) return false;
+    const size_t per = tri ? 3 : line ? 2 : 1;
+    size_t left = st_->args.size() - at_;
+    std::optional<uint16_t> count;
+    // A vertex count of its own: one number more than whole entries (a point list has it
+    // on the first line).
+    const bool own_count = per > 1 ? left % per == 1
+                                   : left > 0 && st_->args[at_].line == st_->line;
+    if (own_count) {
+      uint16_t c = 0;
+      if (!IntField(c, "the vertex count")) return false;
+      count = c;
+      --left;
+    } else if (left % per != 0) {
+      return ArgError("each entry needs " + std::to_string(per) + " indices");
+    }
+    if (left > 0xFFFF) return ArgError("too many indices");
+    const size_t head = b_.size();
+    Put16(b_, tri ? 0xB9 : line ? 0xBA : 0xBB);
+    Put16(b_, start);
+    Put16(b_, 0);
+    Put16(b_, uint16_t(left));
+    uint32_t top = 0;
+    while (More()) {
+      uint16_t v = 0;
+      if (!IntField(v, "an index")) return false;
+      top = std::max<uint32_t>(top, uint32_t(v) + 1);
+      Put16(b_, v);
+    }
+    Patch16(b_, head + 4, count ? *count : uint16_t(top));
+    return true;
+  }
+  known = false;
+  return true;
+}
+
+bool Assembler::Data(std::string_view k, bool& known) {
+  known = true;
+  if (Same(k, "Dwx") || Same(k, "Dwd") || Same(k, "Dbx")) {
+    const bool hex = !Same(k, "Dwd"), bytes = Same(k, "Dbx");
+    if (!More()) return ArgError("no data");
+    while (More()) {
+      int64_t v = 0;
+      if (hex) {
+        if (!Hex(v, "a data word")) return false;
+      } else if (!Int(v, "a data word")) {
+        return false;
+      }
+      if (!Fits(v, bytes ? 1 : 2, !hex)) return ArgError(std::to_string(v) + " does not fit");
+      if (bytes) b_.push_back(uint8_t(v)); else Put16(b_, uint16_t(v));
+    }
+    return true;
+  }
+  if (Same(k, "Dr4")) {
+    if (!More()) return ArgError("no data");
+    while (More()) {
+      float f = 0;
+      if (!Float(f, "a real")) return false;
+      PutF(b_, f);
+    }
+    return true;
+  }
+  known = false;
+  return true;
+}
+
+// Runway( lat lon  Name value ... ): the runway record 0xAA, its fields by name.
+bool Assembler::Runway() {
+  std::string_view tl, tn;
+  double lat = 0, lon = 0;
+  if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
+  if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+  std::map<std::string, double> v;
+  while (More()) {
+    std::string_view name;
+    double x = 0;
+    if (!Word(name, "a field name")) return false;
+    if (!Real(x, std::string(name))) return false;
+    std::string key(name);
+    for (char& c : key) c = char(std::tolower(uint8_t(c)));
+    v[key] = x;
+  }
+  return Error("Runway( ) is not assembled yet");
+}
+
+bool Assembler::Frame(std::string_view k, bool& known) {
+  known = true;
+  if (Same(k, "Set")) {
+    std::string_view name, value;
+    if (!Word(name, "the setting") || !Word(value, "its value")) return false;
+    if (Same(name, "RAW")) raw_ = value != "0";
+    return End();
+  }
+  if (Same(k, "Area")) {
+    if (in_block_) return Error("Area( ) inside an open Area( ): EndA is missing");
+    if (st_->args.size() == 1 && Same(st_->args[0].text, "R")) {
+      in_block_ = true;
+      return true;
+    }
+    if (raw_) return Error("an Area( ) with a position in a RAW source");
+    int64_t type = 0;
+    std::string_view tl, tn;
+    double lat = 0, lon = 0;
+    uint8_t power = 0;
+    if (!Hex(type, "the area type") || !Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
+    if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+    if (!IntField(power, "the range") || !End()) return false;
+    area_at_ = int64_t(b_.size());
+    FE_LARGE_HEADER h;
+    h.opcode = uint8_t(type);
+    h.lat = Latitude_Metres(lat);
+    h.lon = Angle32(lon);
+    h.power = power;
+    PutRecord(b_, h);
+    in_block_ = true;
+    any_area_ = true;
+    return true;
+  }
+  if (Same(k, "EndA") || Same(k, "EndObj")) {
+    // A scenery file without areas still ends its text with EndA.
+    if (!in_block_) return End();
+    Close_Block();
+    return End();
+  }
+  if (Same(k, "Header")) {
+    if (raw_) return Error("a Header( ) in a RAW source");
+    int64_t type = 0;
+    if (!Int(type, "the type")) return false;
+    double d[4] = {};
+    for (double& x : d) {
+      std::string_view w;
+      if (!Word(w, "a bound")) return false;
+      if (!Degrees(w, x)) return ArgError("a latitude or longitude expected, not '" + std::string(w) + "'");
+    }
+    bool keep = false;
+    if (More() && st_->args[at_].text == "*") {
+      keep = true;
+      ++at_;
+    }
+    if (!End()) return false;
+    FILE_HEADER h;
+    h.FL_world_set = uint16_t(type);
+    h.FL_north_bounds = Latitude_Metres(d[0]);
+    h.FL_south_bounds = Latitude_Metres(d[1]);
+    double east = d[2], west = d[3];
+    if (!keep && east < west) std::swap(east, west);
+    h.FL_east_bounds = Angle32(east);
+    h.FL_west_bounds = Angle32(west);
+    header_at_ = int64_t(b_.size());
+    PutRecord(b_, h);
+    return true;
+  }
+  if (Same(k, "LatRange")) {
+    double lo = 0, hi = 0;
+    std::string_view a, c;
+    if (!Word(a, "the south") || !Word(c, "the north")) return false;
+    if (!Degrees(a, lo) || !Degrees(c, hi)) return ArgError("two latitudes expected");
+    if (!End()) return false;
+    band_at_ = int64_t(b_.size());
+    FE_LATBAND_REL band;
+    band.opcode = 0x15;
+    band.latmin = int16_t(std::trunc(lo * kMetresTo90 / 90.0 / 512.0));
+    band.latmax = int16_t(std::trunc(hi * kMetresTo90 / 90.0 / 512.0));
+    band.band_ofs = int32_t(kSize<FE_LATBAND_REL>);
+    PutRecord(b_, band);
+    if (header_at_ >= 0) Patch32(b_, size_t(header_at_) + kObjectPtrAt, uint32_t(band_at_));
+    return true;
+  }
+  if (Same(k, "LibID") || Same(k, "ObjID")) {
+    if (in_block_) return Error(std::string(k) + "( ) inside an open block");
+    if (raw_) return Error("a library object in a RAW source");
+    GUID128 g;
+    for (int32_t* p : {&g.id1, &g.id2, &g.id3, &g.id4}) {
+      int64_t v = 0;
+      if (!Hex(v, "an id")) return false;
+      if ((uint64_t(v) >> 32) != 0) return ArgError("an id has at most 8 digits");
+      *p = int32_t(uint32_t(v));
+    }
+    if (!End()) return false;
+    if (index_at_ < 0) {
+      index_at_ = int64_t(b_.size());
+      FE_LIBRARY_INDEX index;
+      index.library_ofs = int32_t(kSize<FE_LIBRARY_INDEX>);
+      PutRecord(b_, index);
+      if (header_at_ >= 0) Patch32(b_, size_t(header_at_) + kLibraryPtrAt, uint32_t(index_at_));
+    }
+    object_at_ = int64_t(b_.size());
+    FE_LIBRARY_HEADER h;
+    h.guid = g;
+    h.header_length = int32_t(kSize<FE_LIBRARY_HEADER>);
+    PutRecord(b_, h);
+    return true;
+  }
+  if (Same(k, "LibObj")) {
+    if (object_at_ < 0) return Error("LibObj( ) without LibID( )");
+    FE_LIBRARY_HEADER h = FromBytes<FE_LIBRARY_HEADER>(b_.data() + object_at_);
+    while (More()) {
+      std::string_view name;
+      if (!Word(name, "a field")) return false;
+      if (Same(name, "PWR")) {
+        if (!IntField(h.power, "PWR")) return false;
+      } else if (Same(name, "SIZE")) {
+        if (!IntField(h.object_size, "SIZE")) return false;
+      } else if (Same(name, "SCALE")) {
+        double x = 0;
+        if (!Real(x, "SCALE")) return false;
+        h.object_scale = Asm_Scale(x);
+      } else if (Same(name, "TYPE")) {
+        if (!IntField(h.object_type, "TYPE")) return false;
+      } else if (Same(name, "NAME")) {
+        const Token* t = Next();
+        if (t == nullptr || t->kind != Tok::quoted) return ArgError("a quoted NAME expected");
+        if (t->text.size() > h.library_title.size()) return ArgError("the NAME is longer than 48 characters");
+        h.library_title = {};
+        std::memcpy(h.library_title.data(), t->text.data(), t->text.size());
+      } else {
+        return ArgError("unknown field '" + std::string(name) + "'");
+      }
+    }
+    const auto bytes = ToBytes(h);
+    std::copy(bytes.begin(), bytes.end(), b_.begin() + object_at_);
+    in_block_ = true;
+    return true;
+  }
+  if (Same(k, "IM") || Same(k, "MM") || Same(k, "OM")) {
+    at_ = st_->args.size();  // the markers of an area: kept by the scenery header, not code
+    return true;
+  }
+  known = false;
+  return true;
+}
+
+void Assembler::Close_Block() {
+  const int64_t end = Here();
+  if (pass_ == 1) block_end_[block_] = end;
+  if (!raw_ && !record_mode_) {
+    if (area_at_ >= 0) Patch16(b_, size_t(area_at_) + 10, uint16_t(end - area_at_));
+    if (object_at_ >= 0)
+      Patch32(b_, size_t(object_at_) + 21, uint32_t(end - object_at_ - int64_t(kSize<FE_LIBRARY_HEADER>)));
+  }
+  area_at_ = object_at_ = -1;
+  in_block_ = false;
+  ++block_;
+}
+
+bool Assembler::One(const Stmt& st) {
+  st_ = &st;
+  at_ = 0;
+  if (!st.label.empty()) {
+    if (record_mode_) return true;
+    if (pass_ == 1) {
+      const auto key = std::make_pair(block_, std::string(st.label));
+      if (labels_.count(key)) return Error("label " + std::string(st.label) + " is defined twice");
+      labels_[key] = Here();
+    }
+    return true;
+  }
+  const std::string_view k = st.keyword;
+  bool known = false;
+  if (!Frame(k, known)) return false;
+  if (known) return true;
+  if (!Data(k, known)) return false;
+  if (known) return true;
+  if (Same(k, "Runway")) return Runway();
+  // RefPoint( rel ... ) is the scaled reference point; RefPoint( nsi ... ) is in the list.
+  const bool rel = Same(k, "RefPoint") && !st.args.empty() && Same(st.args[0].text, "rel");
+  if (!rel) {
+    const int op = BGL_Statement_Opcode(k);
+    if (op >= 0) return Statement_Fields(uint16_t(op), BGL_Statement(uint16_t(op)));
+  }
+  if (!Statement_Own(k, known)) return false;
+  if (known) return true;
+  return Error("unknown statement '" + std::string(k) + "'");
+}
+
+bool Assembler::Run(const std::vector<Stmt>& stmts, std::vector<uint8_t>& out, Failure& f) {
+  for (pass_ = 1; pass_ <= 2; ++pass_) {
+    b_.clear();
+    block_ = 0;
+    in_block_ = record_mode_;
+    raw_ = record_mode_;
+    header_at_ = band_at_ = area_at_ = index_at_ = object_at_ = -1;
+    any_area_ = false;
+    for (const Stmt& st : stmts) {
+      if (!One(st)) {
+        f = fail_;
+        return false;
+      }
+    }
+    if (!record_mode_ && in_block_) {
+      st_ = stmts.empty() ? nullptr : &stmts.back();
+      Error(raw_ ? "EndA is missing at the end of the source" : "EndA or EndObj is missing at the end of the source");
+      f = fail_;
+      return false;
+    }
+    // The area list ends with a zero word.
+    if (!raw_ && !record_mode_ && any_area_) Put16(b_, 0);
+  }
+  out = std::move(b_);
+  return true;
+}
+
+}  // namespace
+
+AsmResult Assemble_SCA(std::string_view text) {
+  AsmResult r;
+  std::vector<Token> toks;
+  int bad = 0;
+  if (!Tokenize(text, toks, bad)) {
+    r.line = bad;
+    r.error = "a quoted text is not closed on its line";
+    return r;
+  }
+  std::vector<Stmt> stmts;
+  Failure f;
+  if (!Parse(toks, stmts, f)) {
+    r.line = f.line;
+    r.error = f.text;
+    return r;
+  }
+  Assembler a(false, 0);
+  if (!a.Run(stmts, r.bytes, f)) {
+    r.bytes.clear();
+    r.line = f.line;
+    r.error = f.text;
+    return r;
+  }
+  r.raw = true;
+  for (const Stmt& s : stmts)
+    if (Same(s.keyword, "Header") || Same(s.keyword, "LatRange") || Same(s.keyword, "LibID") || Same(s.keyword, "ObjID")) r.raw = false;
+  r.ok = true;
+  return r;
+}
+
+bool Assemble_SCA_Record(std::string_view text, int32_t pos, std::vector<uint8_t>& out) {
+  out.clear();
+  std::vector<Token> toks;
+  int bad = 0;
+  if (!Tokenize(text, toks, bad)) return false;
+  std::vector<Stmt> stmts;
+  Failure f;
+  if (!Parse(toks, stmts, f)) return false;
+  Assembler a(true, pos);
+  return a.Run(stmts, out, f);
+}
+
+}  // namespace zarc

@@ -1,0 +1,185 @@
+// The statement declarations of the opcode list, built once at compile time.
+#include "bgl/BGLStatement.h"
+
+#include <cctype>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "bgl/BGLFS60.h"
+#include "bgl/BGLFS70.h"
+#include "bgl/BGLFS80.h"
+#include "bgl/BGLFS90.h"
+#include "bgl/Layout.h"
+
+namespace zarc {
+
+namespace statement {
+namespace {
+
+template <class T>
+constexpr Arg FieldArg(Form form, size_t offset) {
+  Arg a;
+  a.form = form;
+  a.offset = uint16_t(offset);
+  a.size = uint8_t(sizeof(T));
+  a.is_signed = std::is_signed_v<T>;
+  a.is_float = std::is_floating_point_v<T>;
+  return a;
+}
+
+constexpr Arg Word(const char* text) {
+  Arg a;
+  a.word = text;
+  return a;
+}
+
+constexpr Arg Mark(Form form) {
+  Arg a;
+  a.form = form;
+  return a;
+}
+
+template <class Rec>
+constexpr Statement Make(sca_statement kind, std::string_view keyword,
+                         std::initializer_list<Arg> args) {
+  Statement s;
+  s.kind = kind;
+  s.keyword = keyword;
+  s.record_size = sizeof(Rec);
+  s.file_size = kSize<Rec>;
+  s.to_file = [](const void* rec, uint8_t* out) {
+    Rec r{};
+    std::memcpy(static_cast<void*>(&r), rec, sizeof(Rec));
+    layout::Encode(r, out);
+  };
+  s.from_file = [](const uint8_t* in, void* rec) {
+    Rec r{};
+    layout::Decode(in, r);
+    std::memcpy(rec, static_cast<const void*>(&r), sizeof(Rec));
+  };
+  for (const Arg& a : args)
+    if (s.count < kMaxArgs) s.args[s.count++] = a;
+  return s;
+}
+
+constexpr Statement Own() {
+  Statement s;
+  s.kind = sca_statement::own;
+  return s;
+}
+
+constexpr Statement Named(Statement s, std::string_view row_keyword) {
+  if (s.keyword.empty()) s.keyword = row_keyword;
+  return s;
+}
+
+// The statement columns of the opcode list.
+#define ZARC_FIELD(form, f) \
+  FieldArg<std::remove_cvref_t<decltype(std::declval<L>().f)>>(form, offsetof(L, f))
+#define D(f) ZARC_FIELD(Form::dec, f)
+#define H(f) ZARC_FIELD(Form::hex, f)
+#define BARE_HEX(f) ZARC_FIELD(Form::bare_hex, f)
+#define T(f) ZARC_FIELD(Form::target, f)
+#define R(f) ZARC_FIELD(Form::real, f)
+#define DEG(f) ZARC_FIELD(Form::deg, f)
+#define SDEG(f) ZARC_FIELD(Form::sdeg, f)
+#define DOT(f) ZARC_FIELD(Form::dot, f)
+#define ARGB(f) ZARC_FIELD(Form::argb, f)
+#define LOW(f) ZARC_FIELD(Form::low, f)
+#define HIGH(f) ZARC_FIELD(Form::high, f)
+#define ID(f) ZARC_FIELD(Form::id, f)
+#define NAME(f) ZARC_FIELD(Form::name, f)
+#define QUOTED(f) ZARC_FIELD(Form::quoted, f)
+#define W(text) Word(text)
+#define PAD Mark(Form::pad)
+#define BLANK Mark(Form::blank)
+#define INDENT Mark(Form::indent)
+#define NONE Statement{}
+#define OWN Own()
+#define S(Rec, ...)                                             \
+  [] {                                                          \
+    using L = Rec;                                              \
+    return Make<L>(sca_statement::fields, {}, {__VA_ARGS__});   \
+  }()
+#define SK(Rec, keyword, ...)                                        \
+  [] {                                                               \
+    using L = Rec;                                                   \
+    return Make<L>(sca_statement::fields, keyword, {__VA_ARGS__});   \
+  }()
+#define REM(Rec, ...)                                            \
+  [] {                                                           \
+    using L = Rec;                                               \
+    return Make<L>(sca_statement::comment, {}, {__VA_ARGS__});   \
+  }()
+
+constexpr std::array<Statement, 256> kStatements = [] {
+  std::array<Statement, 256> t{};
+#define BGL_OPCODE(o, n, name, keyword, cls, layout, rule, bytes, statement) \
+  t[o] = Named(statement, keyword);
+#define BGL_UNLISTED BGL_OPCODE
+#define BGL_BARE(o, n, name, cls, layout, bytes, statement) t[o] = Named(statement, {});
+#define BGL_TABLE(id, o, n, name, keyword, layout, rule, statement) t[o] = statement;
+#include "bgl/BGLOpcodes.def"
+  return t;
+}();
+
+#undef ZARC_FIELD
+#undef D
+#undef H
+#undef BARE_HEX
+#undef T
+#undef R
+#undef DEG
+#undef SDEG
+#undef DOT
+#undef ARGB
+#undef LOW
+#undef HIGH
+#undef ID
+#undef NAME
+#undef QUOTED
+#undef W
+#undef PAD
+#undef BLANK
+#undef INDENT
+#undef NONE
+#undef OWN
+#undef S
+#undef SK
+#undef REM
+
+// Every statement of fields has a keyword and room for its arguments.
+constexpr bool StatementsComplete() {
+  for (const Statement& s : kStatements) {
+    if ((s.kind == sca_statement::fields || s.kind == sca_statement::comment) &&
+        (s.keyword.empty() || s.record_size == 0))
+      return false;
+    for (size_t i = 0; i < s.count; ++i)
+      if (s.args[i].offset + s.args[i].size > s.record_size) return false;
+  }
+  return true;
+}
+static_assert(StatementsComplete(), "every statement names its keyword and fields");
+
+}  // namespace
+}  // namespace statement
+
+const statement::Statement& BGL_Statement(uint16_t opcode) {
+  static constexpr statement::Statement none{};
+  return opcode < 256 ? statement::kStatements[opcode] : none;
+}
+
+int BGL_Statement_Opcode(std::string_view keyword) {
+  for (int op = 0; op < 256; ++op) {
+    const statement::Statement& s = statement::kStatements[size_t(op)];
+    if (s.kind != sca_statement::fields || s.keyword.size() != keyword.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < keyword.size() && same; ++i)
+      same = std::tolower(uint8_t(keyword[i])) == std::tolower(uint8_t(s.keyword[i]));
+    if (same) return op;
+  }
+  return -1;
+}
+
+}  // namespace zarc
