@@ -42,6 +42,31 @@ int32_t Asm_Scale(double x) {
   return int32_t(v);
 }
 
+namespace {
+int64_t Truncated(double x) {
+  if (!std::isfinite(x) || std::fabs(x) > 9.0e18) return 0;
+  return int64_t(std::trunc(x));
+}
+}  // namespace
+
+int64_t Asm_Runway_Lat(double degrees) {
+  return Truncated(degrees * 10001750.0 / 90.0 * 256.0) * 256;
+}
+
+int64_t Asm_Runway_Lon(double degrees) {
+  int64_t v = Truncated(degrees * 4294967296.0 / 360.0) % (int64_t(1) << 32);
+  return v * 65536;
+}
+
+int64_t Asm_Runway_Value(const runway::Field& f, double x) {
+  if (f.kind == runway::Kind::metres) return Truncated(x * 65536.0);
+  if (f.kind == runway::Kind::angle) {
+    const int64_t v = Truncated(x * 65536.0 / 360.0) % 65536;
+    return v < 0 ? v + 65536 : v;
+  }
+  return Truncated(x);
+}
+
 bool Asm_Number(std::string_view t, double& x) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty()) return false;
@@ -250,7 +275,8 @@ bool Degrees(std::string_view t, double& deg) {
 
 constexpr double kMetresTo90 = 10001750.0;
 // Where the file header keeps its pointers to the object data and the library index.
-constexpr size_t kObjectPtrAt = 58, kLibraryPtrAt = 62;  // metres from the equator to a pole
+constexpr size_t kObjectPtrAt = 58, kLibraryPtrAt = 62;
+constexpr size_t kHeaderLength = 160;  // metres from the equator to a pole
 
 int32_t Latitude_Metres(double deg) { return int32_t(std::trunc(deg * kMetresTo90 / 90.0)); }
 int32_t Angle32(double deg) {
@@ -738,23 +764,57 @@ bool Assembler::Data(std::string_view k, bool& known) {
   return true;
 }
 
-// Runway( lat lon  Name value ... ): the runway record 0xAA, its fields by name.
+// Runway( lat lon  Name value ... ): the runway record 0xAA, its fields by name; a pair
+// left out counts as 0.
 bool Assembler::Runway() {
   std::string_view tl, tn;
   double lat = 0, lon = 0;
   if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
   if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
-  std::map<std::string, double> v;
+  std::array<uint8_t, runway::kLength> r{};
+  r[0] = 0xAA;
+  r[2] = uint8_t(runway::kLength);
+  for (const auto& [at, value] : runway::kUnsettled) r[at] = value;
+  for (const auto& [at, tag] : runway::kTags) r[at] = uint8_t(tag);
+  const auto put = [&](size_t at, size_t n, int64_t v) {
+    for (size_t i = 0; i < n; ++i) r[at + i] = uint8_t(uint64_t(v) >> (8 * i));
+  };
+  put(runway::kLatAt, 6, Asm_Runway_Lat(lat));
+  put(runway::kLonAt, 6, Asm_Runway_Lon(lon));
   while (More()) {
-    std::string_view name;
-    double x = 0;
+    std::string_view name, text;
     if (!Word(name, "a field name")) return false;
-    if (!Real(x, std::string(name))) return false;
-    std::string key(name);
-    for (char& c : key) c = char(std::tolower(uint8_t(c)));
-    v[key] = x;
+    if (!Word(text, std::string(name))) return false;
+    const runway::Field* f = nullptr;
+    for (const runway::Field& k : runway::kFields)
+      if (Same(k.name, name)) f = &k;
+    if (f == nullptr) {
+      bool unplaced = false;
+      for (std::string_view u : runway::kUnplaced) unplaced = unplaced || Same(u, name);
+      if (!unplaced) return ArgError("unknown field '" + std::string(name) + "'");
+      int64_t v = 0;
+      if (!HexNumber(text, v) || v != 0)
+        return ArgError(std::string(name) + " other than 0: its place in the record is not known");
+      continue;
+    }
+    int64_t v = 0;
+    if (f->kind == runway::Kind::hexnum) {
+      if (!HexNumber(text, v)) return ArgError("hexadecimal digits expected for " + std::string(name));
+    } else if (f->kind == runway::Kind::metres || f->kind == runway::Kind::angle) {
+      double x = 0;
+      if (!Asm_Number(text, x)) return ArgError("a number expected for " + std::string(name));
+      v = Asm_Runway_Value(*f, x);
+    } else {
+      if (!Integer(text, v)) return ArgError("an integer expected for " + std::string(name));
+      if (f->kind == runway::Kind::small && (v < 0 || v > 9))
+        return ArgError(std::string(name) + " above 9: its base is not known");
+      if (f->kind == runway::Kind::negated) v = -v;
+    }
+    if (!Fits(v, f->size, f->is_signed)) return ArgError(std::string(name) + " is out of range");
+    put(f->offset, f->size, v);
   }
-  return Error("Runway( ) is not assembled yet");
+  b_.insert(b_.end(), r.begin(), r.end());
+  return true;
 }
 
 bool Assembler::Frame(std::string_view k, bool& known) {
@@ -821,7 +881,10 @@ bool Assembler::Frame(std::string_view k, bool& known) {
     h.FL_east_bounds = Angle32(east);
     h.FL_west_bounds = Angle32(west);
     header_at_ = int64_t(b_.size());
-    PutRecord(b_, h);
+    // The file header as the Scenery Assembler writes it: its first 160 bytes, the latitude
+    // band following at 160.
+    const auto bytes = ToBytes(h);
+    b_.insert(b_.end(), bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), kHeaderLength));
     return true;
   }
   if (Same(k, "LatRange")) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bgl/BGLStatement.h"
+
 namespace zarc {
 
 struct AsmResult {
@@ -42,5 +44,9 @@ uint16_t Asm_Angle16(double degrees);   // a 16-bit angle, 65536 units to the fu
 int32_t Asm_Dot(double x);              // a dot reference, x times 32767
 int32_t Asm_Scale(double x);            // 65536 divided by x
 bool Asm_Number(std::string_view text, double& x);  // a real number of the text
+// The runway record's 48-bit position fields and the value of a field of a real number.
+int64_t Asm_Runway_Lat(double degrees);
+int64_t Asm_Runway_Lon(double degrees);
+int64_t Asm_Runway_Value(const runway::Field& f, double x);
 
 }  // namespace zarc

@@ -453,7 +453,7 @@ class Enabler {
         run.BllPath = bll;
       }
     }
-    if (cmd.Option.has('M')) DecideCompile();
+    if (cmd.Option.has('M')) DecideCompile(cmd.Option.has('A'));
     if (cmd.Option.has('L')) refuse(optionB_str);
     if (cmd.Option.has('P')) DecidePack();
   }

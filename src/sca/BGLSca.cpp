@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -713,9 +714,76 @@ void Remark_SCA_IFIN3(TextFile& F, const BGL_IFIN3& rec) {
   for (uint16_t v : {rec.var1, rec.var2, rec.var3}) Remark_SCA_X_uOffset(F, v);
 }
 
-void Put_SCA_NEW_RUNWAY(TextFile& F, int32_t pos) {
-  F.WriteLn(";" + std::string(bgl_0xAA_str.name) + " at 0x" + Hex(pos) +
-            ": runway record without a statement");
+namespace {
+
+int64_t Field_Of(std::span<const uint8_t> rec, size_t at, size_t n, bool is_signed) {
+  uint64_t v = 0;
+  for (size_t i = n; i-- > 0;) v = (v << 8) | rec[at + i];
+  if (is_signed && n < 8 && ((v >> (8 * n - 1)) & 1)) v |= ~uint64_t(0) << (8 * n);
+  return int64_t(v);
+}
+
+// The value of a runway field as the statement writes it; false when no text of it would
+// read back as the same bytes.
+bool Runway_Pair(std::string& out, const runway::Field& f, std::span<const uint8_t> rec) {
+  const int64_t v = Field_Of(rec, f.offset, f.size, f.is_signed);
+  switch (f.kind) {
+    case runway::Kind::dec: AppendInt(out, v); return true;
+    case runway::Kind::negated: AppendInt(out, -v); return -v >= -32768 && -v <= 32767;
+    case runway::Kind::small:
+      AppendInt(out, v);
+      return v >= 0 && v <= 9;
+    case runway::Kind::hexnum: out += Hex(int32_t(v)); return true;
+    case runway::Kind::metres:
+    case runway::Kind::angle: {
+      const double x = f.kind == runway::Kind::metres ? double(v) / 65536.0
+                                                       : double(v) * 360.0 / 65536.0;
+      // The smallest decimals that read back, from the default on; a value just above the
+      // field's step is written so that truncation finds it again.
+      bool same = false;
+      AppendExact(out, x + (f.kind == runway::Kind::angle ? 1e-9 : 1e-12), 0, FormatDecimals(),
+                  [&](double y) { return (same = Asm_Runway_Value(f, y) == v); });
+      return same;
+    }
+  }
+  return false;
+}
+
+// A latitude or longitude of the record as signed decimal degrees that read back.
+bool Runway_Position(std::string& out, int64_t v, bool lat) {
+  const double deg = lat ? double(v) / 65536.0 * 90.0 / 10001750.0
+                         : double(v) / 65536.0 * 360.0 / 4294967296.0;
+  bool same = false;
+  AppendExact(out, deg + (deg >= 0 ? 1e-12 : -1e-12), 0, 9, [&](double y) {
+    return (same = (lat ? Asm_Runway_Lat(y) : Asm_Runway_Lon(y)) == v);
+  });
+  return same;
+}
+
+}  // namespace
+
+bool Put_SCA_NEW_RUNWAY(TextFile& F, std::span<const uint8_t> rec) {
+  if (rec.size() != runway::kLength || Field_Of(rec, 2, 2, false) != runway::kLength) return false;
+  for (const auto& [at, value] : runway::kUnsettled)
+    if (rec[at] != value) return false;
+  for (const auto& [at, tag] : runway::kTags)
+    if (Field_Of(rec, at, 2, false) != tag) return false;
+  std::string head = "Runway( ";
+  if (!Runway_Position(head, Field_Of(rec, runway::kLatAt, 6, true), true)) return false;
+  head += ' ';
+  if (!Runway_Position(head, Field_Of(rec, runway::kLonAt, 6, true), false)) return false;
+  std::vector<std::string> lines{head};
+  for (const runway::Field& f : runway::kFields) {
+    std::string line(f.name);
+    line += ' ';
+    if (!Runway_Pair(line, f, rec)) return false;
+    lines.push_back(std::move(line));
+  }
+  F.WriteLn(";" + std::string(bgl_0xAA_str.name) + ": bytes 4, 21, 22, 29, 30 and 33 of the "
+            "record, whose fields are not known, hold 1, 0, 0, 0, 0 and 0");
+  for (const std::string& line : lines) F.WriteLn(line);
+  F.WriteLn(")");
+  return true;
 }
 
 void Put_SCA_TRANSFORM_MATRIX(TextFile& F, const BGL_TRANSFORM_MATRIX& rec) {

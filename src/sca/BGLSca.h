@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,11 @@ void Put_SCA_SCALE_AGL(TextFile& F, const BGL_SCALE_AGL& rec, int32_t pos);
 void Remark_SCA_POINT_VICALL(TextFile& F, const BGL_POINT_VICALL& rec);
 void Remark_SCA_ANIMATE(TextFile& F, const BGL_ANIMATE& rec);
 void Remark_SCA_IFIN3(TextFile& F, const BGL_IFIN3& rec);
-// The runway record, whose layout is not known here: a comment naming it and its position.
-void Put_SCA_NEW_RUNWAY(TextFile& F, int32_t pos);
+// The runway record (its bytes) as a Runway( ) statement, a pair per line; false, writing
+// nothing, for a record the statement cannot give back (another length, a byte whose field
+// is not known holding another value than the Scenery Assembler writes, a position finer than
+// it keeps).
+bool Put_SCA_NEW_RUNWAY(TextFile& F, std::span<const uint8_t> rec);
 void Put_SCA_TRANSFORM_MATRIX(TextFile& F, const BGL_TRANSFORM_MATRIX& rec);
 // The tables write the label line of their own position unless own_label is false (the walk
 // has written it already, the position being a branch target as well).

@@ -27,6 +27,8 @@ using C = BGL_count_regs;
 
 // ---- Source statements ------------------------------------------------------------------------
 
+int32_t NEW_RUNWAY_Length(Scan& s);
+
 // A statement of the opcode list: the record read and written from its fields.
 template <class Rec>
 void Src(Scan& s) {
@@ -90,7 +92,14 @@ void SrcTransformMatrix(Scan& s) {
   Put_SCA_TRANSFORM_MATRIX(ScaF(), rec);
 }
 
-void SrcRunway(Scan& s) { Put_SCA_NEW_RUNWAY(ScaF(), s.record); }
+// The runway record as its statement; a record the statement cannot give back is kept as
+// data by the walk.
+void SrcRunway(Scan& s) {
+  const int32_t length = NEW_RUNWAY_Length(s);
+  std::vector<uint8_t> rec(size_t(std::clamp<int64_t>(int64_t(s.file_size) - s.record, 0, length)));
+  ReadAt(s.path, s.record, rec.data(), int32_t(rec.size()));
+  Put_SCA_NEW_RUNWAY(ScaF(), rec);
+}
 // A fixed record of `bytes` without a statement of its own, as data words.
 template <int32_t bytes>
 void SrcData(Scan& s) {

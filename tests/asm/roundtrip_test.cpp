@@ -97,6 +97,12 @@ void RoundTrip(const Input& in) {
   const bool scenery = in.name.ends_with(".BGL") || in.name.ends_with(".BGK");
   const RunResult a = env.Run({"/a", env.path(in.name)});
   ASSERT_TRUE(a.has_line("ZARC normally terminated.")) << a.console;
+  // A file that holds no BGL code the program converts (a section-table scenery file) gets
+  // no source, and has no code to give back.
+  if (a.has_line(Disabled(option1_str))) {
+    EXPECT_FALSE(HostFileExists(env.path(stem + ".SCA")));
+    return;
+  }
   const int32_t start = mdl_regs().BGL_start, end = mdl_regs().BGL_end;
   const RunResult m = env.Run({"/m", env.path(stem + ".SCA"), env.path("OUT.BGL")});
   ASSERT_EQ(m.status, 0) << m.console;

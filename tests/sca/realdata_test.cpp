@@ -17,16 +17,12 @@ namespace {
 class RealSource : public ScaFixture {
  protected:
   // The statements of a source, one entry per statement: its keyword in lower case, "label"
-  // for a label line, and "runway" for the runway's comment. Comments, empty lines and the lines inside a
-  // multi-line statement are left out.
+  // for a label line. Comments, empty lines and the lines inside a multi-line statement (the
+  // pairs of the runway) are left out.
   static std::vector<std::string> Keywords(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     bool open = false;
     for (std::string line : lines) {
-      if (line.rfind(";BGL_NEW_RUNWAY", 0) == 0) {
-        out.push_back("runway");
-        continue;
-      }
       line = line.substr(0, line.find(';'));
       line.erase(0, line.find_first_not_of(" \t"));
       line.erase(line.find_last_not_of(" \t") + 1);

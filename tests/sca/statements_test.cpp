@@ -210,9 +210,12 @@ TEST_F(Statements, RecordsWithoutAStatementOrOfAnotherTypeWriteNothing) {
   // A record of another size than the opcode's layout.
   EXPECT_TRUE(Lines([&](TextFile& f) { Put_SCA_Record(f, 0x24, rec); }).empty());
   EXPECT_EQ(SCA_Statement_Kind(0x300), sca_statement::none);
-  std::vector<std::string> runway = Lines([](TextFile& f) { Put_SCA_NEW_RUNWAY(f, 0xC6); });
-  EXPECT_EQ(runway, std::vector<std::string>{";BGL_NEW_RUNWAY (0xAA) at 0xC6: runway record "
-                                             "without a statement"});
+  // A runway record of another length than the Runway( ) statement gives writes nothing (the
+  // walk keeps it as data).
+  const std::vector<uint8_t> short_runway = {0xAA, 0, 4, 0};
+  bool written = true;
+  EXPECT_TRUE(Lines([&](TextFile& f) { written = Put_SCA_NEW_RUNWAY(f, short_runway); }).empty());
+  EXPECT_FALSE(written);
 }
 
 // Every opcode with a keyword in the name table has a statement of some kind, and every

@@ -1,0 +1,112 @@
+// The assembler on source text: the two real sources compiled by Scenery Assembler 2.96
+// give its bytes again, and every line it cannot take is an error that names its line.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "asm/BGLAsm.h"
+#include "bgl/BGLStr.h"
+#include "builder/Builder.h"
+#include "driver/RunHelper.h"
+
+namespace zarc::test {
+namespace {
+
+// The bytes in which our scenery file differs from the one Scenery Assembler 2.96 made of
+// the same source, each with why:
+// - 0x80 to 0x9F: the assembler's own name and version, "Scenery Assembler Vers. 2.96",
+//   which this assembler does not write as its own (they stay zero);
+// - the 10 bytes after the area list: a trailer of that assembler's own, the same in both
+//   files although their sources differ, so nothing of the source;
+// - 0x0A: the low byte of the east bound -79.00, one unit (2^-32 of a turn) above the
+//   truncated value, where -80.00 is truncated: the last bit of that assembler's arithmetic;
+// - YYZ05 0xCC and 0xD3: the runway's latitude (1/256 m) and longitude (2^-32 turn), one unit
+//   apart in the same way, where YYZ06L's agree;
+// - YYZ06L 0x105: the far end's approach lights, 5 in the file where the source says AprLF 02;
+//   YYZ05 shows that this byte is the pair's value as written (02 there), so this file was
+//   made from another version of the source.
+struct Real {
+  const char* name;
+  std::vector<size_t> differ;
+};
+
+TEST(Assembler, RealSourcesGiveTheBytesOfScasm296) {
+  const Real reals[] = {{"YYZ05", {0x0A, 0xCC, 0xD3}}, {"YYZ06L", {0x0A, 0x105}}};
+  for (const Real& real : reals) {
+    SCOPED_TRACE(real.name);
+    const std::string source = ReadFileText(RealData(std::string("sources/") + real.name + ".sca"));
+    const std::vector<uint8_t> theirs =
+        ReadFileBytes(RealData(std::string("scenery/") + real.name + ".BGL"));
+    ASSERT_FALSE(source.empty());
+    const AsmResult r = Assemble_SCA(source);
+    ASSERT_TRUE(r.ok) << r.line << ": " << r.error;
+    EXPECT_FALSE(r.raw);
+    ASSERT_EQ(r.bytes.size() + 10, theirs.size());
+    for (size_t i = 0; i < r.bytes.size(); ++i) {
+      const bool named = (i >= 0x80 && i < 0xA0) ||
+                         std::find(real.differ.begin(), real.differ.end(), i) != real.differ.end();
+      if (named) {
+        EXPECT_NE(r.bytes[i], theirs[i]) << "byte 0x" << std::hex << i << " is the same now";
+      } else {
+        EXPECT_EQ(r.bytes[i], theirs[i]) << "byte 0x" << std::hex << i;
+      }
+    }
+  }
+}
+
+// Code of a RAW source, or the error.
+std::string Error(std::string_view text) {
+  const AsmResult r = Assemble_SCA(text);
+  if (r.ok) return "ok";
+  EXPECT_TRUE(r.bytes.empty());
+  return std::to_string(r.line) + ": " + r.error;
+}
+
+TEST(Assembler, LabelsTargetsAndTheirErrors) {
+  // A forward label, a backward number, ":" for the end of the block.
+  const AsmResult r = Assemble_SCA(
+      "Set( RAW 1 )\nArea( R )\n:top\nJump( :end )\nCall( :[-4] )\nJump32( : )\n:end\n"
+      "Return\nEndA\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.raw);
+  EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0x0D, 0, 14, 0, 0x23, 0, 0xFC, 0xFF, 0x88, 0, 8, 0,
+                                           0, 0, 0x22, 0}));
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"Set( RAW 1 )\nArea( R )\nJump( :nowhere )\nEndA\n", "3: Jump: label :nowhere is not defined"},
+      {"Set( RAW 1 )\nArea( R )\n:a\n:a\nEndA\n", "4: label :a is defined twice"},
+      {"Set( RAW 1 )\nArea( R )\nJump( :far )\nDwx( 0 )\nEndA\nArea( R )\n:far\nEndA\n",
+       "3: Jump: label :far is not defined"},
+      {"Set( RAW 1 )\nArea( R )\nJump( :[40000] )\nEndA\n",
+       "3: Jump: branch out of range (40000 bytes)"},
+      {"Set( RAW 1 )\nArea( R )\nFly( 1 )\nEndA\n", "3: unknown statement 'Fly'"},
+      {"Set( RAW 1 )\nArea( R )\nMoveTo( 1 2 )\nEndA\n", "3: MoveTo: argument 3 is missing"},
+      {"Set( RAW 1 )\nArea( R )\nMoveTo( 1 2 x )\nEndA\n",
+       "3: MoveTo: integer number expected for argument 3, not 'x'"},
+      {"Set( RAW 1 )\nArea( R )\nMoveTo( 1 2 3 4 )\nEndA\n", "3: MoveTo: too many arguments ('4')"},
+      {"Set( RAW 1 )\nArea( R )\nMoveTo( 1 2 70000 )\nEndA\n", "3: MoveTo: argument 3 70000 is out of range"},
+      {"Set( RAW 1 )\nArea( R )\nReturn\n", "3: EndA is missing at the end of the source"},
+      {"Set( RAW 1 )\nArea( R )\nPoints( 0\n 1 2 3\n", "3: Points( is not closed by ')'"},
+      {"Set( RAW 1 )\nArea( R )\nBitmap( \"a.bmp 1 2 3 4 )\nEndA\n", "3: a quoted text is not closed on its line"},
+      {"Set( RAW 1 )\nArea( R )\nRunway( 43 -79 Markers 1 )\nEndA\n",
+       "3: Runway: Markers other than 0: its place in the record is not known"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Error(c.text), c.error) << c.text;
+}
+
+TEST(Assembler, CompileErrorsNameTheLineAndLeaveNoScenery) {
+  ZarcEnv env;
+  env.dir().write_text("PLANE.SCA", "Set( RAW 1 )\nArea( R )\n\nJump( :gone )\nEndA\n");
+  const RunResult r = env.Run({"/m", env.path("PLANE.SCA")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has_line(optionA_builtin_str)) << r.console;
+  EXPECT_TRUE(r.has_line("PLANE.SCA(4): Jump: label :gone is not defined")) << r.console;
+  EXPECT_FALSE(HostFileExists(env.path("PLANE.BGL")));
+}
+
+}  // namespace
+}  // namespace zarc::test
