@@ -341,6 +341,19 @@ Bytes SectionModelLibrary() {
       .bytes;
 }
 
+// An FS2004 model in the MDL9 form: a square of two triangles moved by its TRAN matrix, with
+// an attached effect.
+Bytes Mdl9Seed() {
+  mdl9_parts p;
+  p.vertices = {{0, 0, 0, 0, 0, 1, 0, 0}, {4, 0, 0, 0, 0, 1, 1, 0}, {4, 4, 0, 0, 0, 1, 1, 1},
+                {0, 4, 0, 0, 0, 1, 0, 1}};
+  p.triangles = {{0, 1, 2}, {2, 3, 0}};
+  p.matrices = {{1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 10, 0, 20, 1}};
+  p.bbox = {10, 0, 20, 14, 4, 24};
+  p.attached = {"fx_light", "attachpt_light_1"};
+  return Mdl9Model(p).bytes;
+}
+
 Bytes SectionAirport() {
   SectionHeader h;
   h.words = {0x00083422, 0x00083422, 0, 0, 0, 0, 0, 0};
@@ -370,6 +383,7 @@ int main(int argc, char** argv) {
       {"fs98.mdl", MakeSmallClassicFS98().file},
       {"fs2002.mdl", MakeSmallRiffFS2002().file},
       {"fs2004.mdl", MakeSmallRiffFS2004().file},
+      {"mdl9.mdl", Mdl9Seed()},
       {"cfs1.mdl", Cfs1Interpolation()},
       {"fs2000.mdl", Fs2000Animation()},
       {"area.bgl", SceneryArea()},

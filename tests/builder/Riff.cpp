@@ -231,4 +231,61 @@ size_t cfs2_conver(Bytes& b, const cfs2_fields& f, const std::vector<dict_entry>
   return at;
 }
 
+
+// ---- MDL9 models -----------------------------------------------------------------------------
+
+mdl9_file Mdl9Model(const mdl9_parts& p) {
+  auto section = [](Bytes& b, std::string_view tag, const Bytes& data) {
+    b.str(tag).u32(uint32_t(data.size())).append(data);
+  };
+  mdl9_file f;
+  Bytes& b = f.bytes;
+  b.str("RIFF").u32(0).str("MDL9").str("MDLH").u32(36).u32(32);
+  mdlh_section(b, {.size_radius = 100, .build_number = 0x900});
+  Bytes text;
+  text.strz(p.tool);
+  section(b, "ISFT", text);
+  Bytes box;
+  for (float v : p.bbox) box.f32(v);
+  section(b, "BBOX", box);
+  Bytes exte;
+  Bytes mate;
+  material_list(mate, p.materials);
+  mate.u16(0x22);
+  section(exte, "MATE", mate);
+  Bytes vert;
+  vertex_list(vert, p.vertices);
+  vert.u16(0x22);
+  section(exte, "VERT", vert);
+  Bytes code;
+  code.u16(0xC4).u16(p.matrix);
+  code.u16(0x8A).s32(10);  // calls the drawing behind the return
+  bgl_end(code);
+  code.u16(0x22);
+  set_material(code, 0, -1);
+  triangle_list(code, 0, uint16_t(p.vertices.size()), p.triangles);
+  code.u16(0x22);
+  const size_t exte_at = b.size() + 8;
+  f.code_start = int32_t(exte_at + exte.size() + 8);
+  f.code_end = f.code_start + int32_t(code.size());
+  section(exte, "BGL ", code);
+  Bytes tran;
+  for (const auto& m : p.matrices)
+    for (float v : m) tran.f32(v);
+  f.tran = int32_t(exte_at + exte.size() + 8);
+  section(exte, "TRAN", tran);
+  section(exte, "ANIP", Bytes());
+  section(exte, "ANIC", Bytes().u16(0xC6).u32(0));
+  section(exte, "SCEN", Bytes().u32(1).s16(-1).s16(-1).u16(6).s32(-16));
+  if (!p.attached.empty()) {
+    Bytes atto;
+    atto.zeros(12);
+    for (const std::string& t : p.attached) atto.strz(t).zeros(3);
+    section(exte, "ATTO", atto);
+  }
+  section(b, "EXTE", exte);
+  b.put_u32(4, uint32_t(b.size() - 8));
+  return f;
+}
+
 }  // namespace zarc::test

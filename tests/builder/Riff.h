@@ -118,4 +118,27 @@ size_t cfs2_header(Bytes& b, const cfs2_fields& f, const std::vector<dict_entry>
 size_t cfs2_conver(Bytes& b, const cfs2_fields& f, const std::vector<dict_entry>& entries,
                    std::optional<int32_t> dict_offset = {});
 
+
+// ---- MDL9 models (the form the FS2004 SDK's compiler writes) -----------------------------
+// RIFF "MDL9": an MDLH of 36 bytes (a length word, then the 32 bytes), ISFT, BBOX, and an
+// EXTE section holding MATE (material list and return), VERT (vertex list and return), the
+// BGL code (0xC4 naming the matrix, a call of the drawing, BGL_END, return; the drawing:
+// BGL_SET_MATERIAL 0, the triangle list, return), TRAN (the matrices), ANIP, ANIC, SCEN of one
+// node as the compiler writes them, and ATTO with the texts given (none: no ATTO).
+struct mdl9_parts {
+  std::vector<material_row> materials{{{0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1}, {}, {}, 0}};
+  std::vector<vertex_row> vertices;
+  std::vector<triangle_row> triangles;
+  std::vector<std::array<float, 16>> matrices{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  uint16_t matrix = 0;  // the index 0xC4 names
+  std::array<float, 6> bbox{};
+  std::string tool = "MakeMDL - FS90 (test)";
+  std::vector<std::string> attached;  // ATTO texts
+};
+struct mdl9_file {
+  Bytes bytes;
+  int32_t code_start = 0, code_end = 0, tran = 0;  // the code's range, the TRAN data
+};
+mdl9_file Mdl9Model(const mdl9_parts& p);
+
 }  // namespace zarc::test

@@ -3,10 +3,12 @@
 // draws what the MDL9 model draws; and the refusal of a record FS2002 has no form for.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "bgl/BGLStr.h"
+#include "builder/Riff.h"
 #include "driver/RunHelper.h"
 #include "dxf/DxfReader.h"
 
@@ -72,6 +74,40 @@ TEST(Md8Mdl9, RecordWithoutFs2002FormRefusesAndWritesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(HostFileExists(env.path("BAD.MD8")));
   EXPECT_EQ(ReadFileBytes(env.path("BAD.MDL")), box);
+}
+
+
+// A model of the builder whose TRAN matrix turns its z-up square upright and moves it: the
+// drawing shows it where the matrix puts it, and so does the FS2002 model made from it.
+TEST(Md8Mdl9, PlacedByTheMatrixItsCodeNames) {
+  mdl9_parts p;
+  p.vertices = {{0, 0, 0, 0, 0, 1, 0, 0}, {4, 0, 0, 0, 0, 1, 1, 0}, {4, 4, 0, 0, 0, 1, 1, 1},
+                {0, 4, 0, 0, 0, 1, 0, 1}};
+  p.triangles = {{0, 1, 2}, {2, 3, 0}};
+  // Matrix 1 (the one named): y and z swapped, then moved by (10, 0, 20).
+  p.matrices = {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1},
+                {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 10, 0, 20, 1}};
+  p.matrix = 1;
+  ZarcEnv env;
+  env.dir().write("SQ.MDL", Mdl9Model(p).bytes);
+  const RunResult r = env.Run({"/f", env.path("SQ.MDL")});
+  ASSERT_EQ(r.status, 0) << r.console;
+  env.dir().write("SQ8.MDL", Bytes{}.append(ReadFileBytes(env.path("SQ.MD8"))));
+  // The drawing's axes: x, the simulator's z, its y (the height).
+  const std::array<double, 6> want = {10, 20, 0, 14, 24, 0};
+  for (const char* name : {"SQ.MDL", "SQ8.MDL"}) {
+    SCOPED_TRACE(name);
+    const DxfReading d = Drawing(env, name);
+    EXPECT_EQ(d.entities("3DFACE"), 1) << d.output;  // the square, its two triangles as one
+    ASSERT_TRUE(d.has_extent) << d.output;
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(d.extent[i], want[i], 1e-4) << i;
+  }
+  // A matrix the TRAN section does not hold: the conversion is refused.
+  p.matrix = 2;
+  env.dir().write("NOMAT.MDL", Mdl9Model(p).bytes);
+  const RunResult n = env.Run({"/f", env.path("NOMAT.MDL")});
+  EXPECT_NE(n.console.find("refused: BGL opcode 0xC4 at 0x"), std::string::npos) << n.console;
+  EXPECT_FALSE(HostFileExists(env.path("NOMAT.MD8")));
 }
 
 }  // namespace
