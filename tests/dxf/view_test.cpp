@@ -237,9 +237,8 @@ TEST_F(View, ClassicModelsAndJoinedCommands) {
   EXPECT_EQ(test::ReadFileBytes(env_.path("J.MDL")), ClassicFacetLinesAndDot().data());
 }
 
-// Every shared real model: a picture whose top pane keeps the model's span over its length,
-// or, where /g has nothing to draw either, the refusal.
-TEST(ViewReal, EverySharedModelGivesAPictureWhereTheGlbHasOne) {
+// Every shared real model: a picture whose top pane keeps the model's span over its length.
+TEST(ViewReal, EverySharedModelGivesAPicture) {
   const std::string readme = RealData("README.md");
   if (readme.empty()) GTEST_SKIP() << "no shared real data";
   ZarcEnv env;
@@ -250,24 +249,16 @@ TEST(ViewReal, EverySharedModelGivesAPictureWhereTheGlbHasOne) {
     SCOPED_TRACE(name);
     fs::copy_file(e.path(), env.path(name), fs::copy_options::overwrite_existing);
     fs::permissions(env.path(name), fs::perms::owner_write, fs::perm_options::add);
-    const std::string stem = name.substr(0, name.size() - 4);
-    const RunResult g = env.Run({"/g", env.path(name)});
-    const bool glb = fs::exists(env.path(stem + ".GLB"));
     const RunResult r = env.Run({"/v", env.path(name)});
-    EXPECT_TRUE(r.has_line("ZARC normally terminated.")) << r.console;
-    const std::string png = env.path(stem + ".PNG");
-    EXPECT_EQ(fs::exists(png), glb) << g.console << r.console;
-    if (!fs::exists(png)) {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_TRUE(r.has_line(State().PngPath + std::string(kRefused))) << r.console;
-      continue;
-    }
     EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(r.has_line("ZARC normally terminated.")) << r.console;
+    const std::string png = env.path(name.substr(0, name.size() - 4) + ".PNG");
+    ASSERT_TRUE(fs::exists(png)) << r.console;
     const Box box = SceneOfLastRun();
     ExpectPicture(png, box.span(), box.length());
     ++pictures;
   }
-  EXPECT_GE(pictures, 4u);
+  EXPECT_GE(pictures, 6u);
 }
 
 }  // namespace
