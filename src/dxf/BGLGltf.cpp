@@ -730,6 +730,19 @@ class GlbSink : public GeomSink {
     return true;
   }
 
+  // After Write_Head: the records of the JSON chunk are written, and their memory given back
+  // before a second walk makes them again.
+  void Forget_Records() {
+    decltype(nodes_)().swap(nodes_);
+    decltype(meshes_)().swap(meshes_);
+    decltype(primitives_)().swap(primitives_);
+    decltype(accessors_)().swap(accessors_);
+    decltype(materials_)().swap(materials_);
+    decltype(scene_nodes_)().swap(scene_nodes_);
+    decltype(branch_roots_)().swap(branch_roots_);
+    decltype(material_index_)().swap(material_index_);
+  }
+
   // Whether the views are held whole: then Write_Held writes them, and the file needs no
   // second walk.
   bool held() const { return !budget_.spent; }
@@ -1075,6 +1088,7 @@ void OBJECT_GLB_Output(BOF_regs& bof) {
     if (!head.Write_Held(run.GlbPath, at)) RecordWriteFailure(run.GlbPath);
     return;
   }
+  head.Forget_Records();
   GlbSink views(run.GlbPath, at);
   Walk_Model_Geometry(run.MdlPath, bof, views);
   if (!views.Finish(head)) RecordWriteFailure(run.GlbPath);
