@@ -941,14 +941,36 @@ class GlbSink : public GeomSink {
   void Shared_Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list,
                         bool textured) {
     const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
+    // A triangle of one corner three times has no face: it marks a point (as the lights of a
+    // row are drawn), drawn as one, once for each place, as the drawing does.
+    std::vector<size_t> faces;
+    std::vector<u16> points;
+    for (size_t k = 0; k < count; ++k) {
+      const index& t = list.indexes[k];
+      if (t.p1 != t.p2 || t.p2 != t.p3) {
+        faces.push_back(k);
+        continue;
+      }
+      const vertex_rec* v = Geom_Vertex(vertices, list.vertex_start, t.p1);
+      if (v == nullptr) continue;
+      const bool again = std::any_of(points.begin(), points.end(), [&](u16 i) {
+        const vertex_rec* w = Geom_Vertex(vertices, list.vertex_start, i);
+        return w->x == v->x && w->y == v->y && w->z == v->z;
+      });
+      if (!again) points.push_back(t.p1);
+    }
     // Mirrored, the corners run the other way round.
     Indexed<3>(
-        vertices, list.vertex_start, count,
+        vertices, list.vertex_start, faces.size(),
         [&](size_t k) {
-          const index& t = list.indexes[k];
+          const index& t = list.indexes[faces[k]];
           return std::array<u16, 3>{t.p1, t.p3, t.p2};
         },
         kTriangles, true, textured);
+    if (!points.empty())
+      Indexed<1>(
+          vertices, list.vertex_start, points.size(),
+          [&](size_t k) { return std::array<u16, 1>{points[k]}; }, kPoints, false, false);
   }
 
   void Lines(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_LINE_LIST& list, bool local) {

@@ -395,7 +395,15 @@ TEST_F(Glb, Mdl9ModelsWithTheirPartsAndAttachedEffects) {
     EXPECT_TRUE(point.children.empty());
     ASSERT_TRUE(point.extras.Has("effect"));
     EXPECT_EQ(point.extras.Get("effect").Get<std::string>(), "dazz_flashMadeira");
-    for (size_t i = 1; i < 11; ++i) EXPECT_GE(Child(m, model, i).mesh, 0) << i;
+    // Each lamp a part whose triangles all collapse to one place: one point.
+    for (size_t i = 1; i < 11; ++i) {
+      const tinygltf::Node& part = Child(m, model, i);
+      ASSERT_GE(part.mesh, 0) << i;
+      ASSERT_EQ(MeshOf(m, part).primitives.size(), 1u) << i;
+      const tinygltf::Primitive& p = MeshOf(m, part).primitives[0];
+      EXPECT_EQ(p.mode, TINYGLTF_MODE_POINTS) << i;
+      EXPECT_EQ(Count(m, p.indices), 1u) << i;
+    }
   }
 }
 
