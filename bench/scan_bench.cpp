@@ -4,9 +4,11 @@
 //
 // Inner steps, in this process: the scan (identification + scan + log), /a (the scan that
 // writes the Scenery Assembler source as well), /x (the DXF drawing after the scan: every part
-// rebuilt from the input and written), /g (the glTF file after the scan) and /v (the picture
+// rebuilt from the input and written), /g (the glTF file after the scan), /v (the picture
 // after the scan: a figure without a limit, since the picture's bytes do not grow with the
-// model while its drawing does). Each ratio is the
+// model while its drawing does) and /m (the model's source assembled by the built-in
+// assembler and its scenery file written, against reading the source and writing as many
+// bytes; no whole run). Each ratio is the
 // median of repeated pairs, the step and its floor timed one right after the other (in turns
 // the one first, then the other) after a warm-up, so that a load that comes and goes on the
 // machine meets both halves of a pair alike. The quartiles and the range of the pairs' ratios
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include "builder/Large.h"
+#include "convert/BGLOutp.h"
 #include "dxf/BGLDxf.h"
 #include "dxf/BGLGltf.h"
 #include "dxf/BGLView.h"
@@ -197,9 +200,21 @@ void Picture(const Model& m) {
   zarc::CloseAllFiles();
 }
 
+// The assembler of /m: the model's source, which /a wrote before (outside the timing), read
+// and assembled by the built-in assembler, and its scenery file written.
+void Assemble(const Model& m) {
+  zarc::RunState& run = zarc::Run();
+  run.MdlPath = m.path;
+  run.MdmBuiltIn = true;
+  run.MdmPath = Beside(m.path, ".BGL");
+  zarc::OBJECT_MDM_Output();
+  zarc::CloseAllFiles();
+}
+
 // A command: its inner step (after `before`, outside the timing), the extensions of the files
-// the step writes (the floor writes as many bytes), and the switch of its whole run (empty:
-// the scan alone, by this binary's --scan).
+// the step writes (the floor writes as many bytes), the switch of its whole run (empty: the
+// scan alone, by this binary's --scan; "-": none) and the file the floor reads (empty: the
+// model; else the file beside it of that extension).
 struct Command {
   std::string name;
   double limit = kLimit;
@@ -207,15 +222,17 @@ struct Command {
   void (*before)(const Model&) = nullptr;
   void (*step)(const Model&) = nullptr;
   std::string process;
+  std::string floor_input;
 };
 
 std::vector<Command> Commands() {
   return {
-      {"scan", kLimit, {".LOG"}, nullptr, Scan, ""},
-      {"/a", kLimit, {".LOG", ".SCA"}, nullptr, ScanWithSource, "/a"},
-      {"/x", kLimit, {".DXF"}, Scan, Draw, "/x"},
-      {"/g", kGlbLimit, {".GLB"}, Scan, Export, "/g"},
-      {"/v", kNoLimit, {".PNG"}, Scan, Picture, "/v"},
+      {"scan", kLimit, {".LOG"}, nullptr, Scan, "", ""},
+      {"/a", kLimit, {".LOG", ".SCA"}, nullptr, ScanWithSource, "/a", ""},
+      {"/x", kLimit, {".DXF"}, Scan, Draw, "/x", ""},
+      {"/g", kGlbLimit, {".GLB"}, Scan, Export, "/g", ""},
+      {"/v", kNoLimit, {".PNG"}, Scan, Picture, "/v", ""},
+      {"/m", kLimit, {".BGL"}, ScanWithSource, Assemble, "-", ".SCA"},
   };
 }
 
@@ -467,6 +484,7 @@ int Scale(std::string dir) {
   bool met = true;
   std::string head = "| Size | Input |", rule = "|---|---|";
   for (const Command& c : Commands()) {
+    if (c.process == "-") continue;  // no whole run
     head += " " + (c.name == "scan" ? std::string("Scan") : c.name) + " |";
     rule += "---|";
   }
@@ -481,6 +499,7 @@ int Scale(std::string dir) {
     std::string row = "| " + std::to_string(times) + "x | " +
                       std::to_string((input + (1 << 19)) >> 20) + " MB |";
     for (const Command& c : Commands()) {
+      if (c.process == "-") continue;
       WholeRun w = Whole(c, model, times == 16 ? 1 : 3);
       char cell[96];
       std::snprintf(cell, sizeof cell, " %.2f s, %llu MB |", Quantile(w.run, 0.5),
@@ -561,7 +580,8 @@ int main(int argc, char** argv) {
         }
       }
       if (c.before) c.before(m);
-      const Pairs p = Pair([&] { c.step(m); }, [&] { Floor(m.path, outs, folder); }, pairs);
+      const std::string read = c.floor_input.empty() ? m.path : Beside(m.path, c.floor_input);
+      const Pairs p = Pair([&] { c.step(m); }, [&] { Floor(read, outs, folder); }, pairs);
       const double ratio = Quantile(p.ratios, 0.5);
       std::printf("%s %s ratio to the floor: %s; %.1f ms against %.1f ms for %llu bytes; %s\n",
                   m.name.c_str(), c.name.c_str(), Spread(p).c_str(),
@@ -573,7 +593,7 @@ int main(int argc, char** argv) {
     RemoveLeft(folder, m.path);
 
     for (const Command& c : Commands()) {
-      if (runs == 0 || (!command.empty() && c.name != command)) continue;
+      if (runs == 0 || (!command.empty() && c.name != command) || c.process == "-") continue;
       const WholeRun w = Whole(c, m.path, runs);
       Pairs p;
       p.ratios = w.ratios;
@@ -608,7 +628,9 @@ int main(int argc, char** argv) {
     const std::string path = folder + name;
     fs::copy_file(real, path, fs::copy_options::overwrite_existing, ec);
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-    const Command v = Commands().back();  // the row of /v
+    Command v;
+    for (const Command& c : Commands())
+      if (c.name == "/v") v = c;
     const WholeRun w = Whole(v, path, runs);
     const double seconds = Quantile(w.run, 0.5);
     std::printf("%s zarc --no-pause /v whole run: %.1f ms (limit %.0f ms)%s\n", name,

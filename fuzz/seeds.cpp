@@ -365,6 +365,28 @@ Bytes SectionAirport() {
   return SectionFile(sections, h).bytes;
 }
 
+// Source text for the assembler: a scenery file with an area, labels, statements of every
+// form (integers, hexadecimal, reals, angles, colours, names), lists, data and a runway.
+constexpr std::string_view kSeedSource =
+    "Header( 0 N44:00 N43:00 W80:00 W79:00 )\n"
+    "LatRange( 43.00 44.00 )\n"
+    "Area( 5 43.677222356 -79.630555362 12 )\n"
+    "LayerCall( :draw 52 ) ; a layer\n"
+    "Jump32( : )\n"
+    ":draw\n"
+    "IfVarRange( :skip 0x7C 0 1 )\n"
+    "Points( 0\n  1 2 3  ;0\n  -4 5 -6\n )\n"
+    "RGBSColor( F0 255 128 64 )\n"
+    "Poly( m 0 32767 0 0.5 0 1 )\n"
+    "Bitmap( \"A B.BMP\" 1 2 3 4 )\n"
+    "RotatedCall( :skip 1.5 -2.25 359 )\n"
+    ":skip\n"
+    "Dwx( 0x0102 0xFFFF )\nDbx( 0x7F )\nDr4( -0.0 1e-3 )\n"
+    "Runway( 43.684857264 -79.648308456\nAlt 173.431\nHeading 46.32\nLength 11069\n"
+    "Width 190\nThrLightsN 41\nVasiSlopeN 3.0\n)\n"
+    "Return\n"
+    "EndA\n";
+
 }  // namespace
 }  // namespace zarc::test
 
@@ -380,6 +402,7 @@ int main(int argc, char** argv) {
     const char* name;
     Bytes bytes;
   } seeds[] = {
+      {"source.sca", Bytes().str(kSeedSource)},
       {"fs98.mdl", MakeSmallClassicFS98().file},
       {"fs2002.mdl", MakeSmallRiffFS2002().file},
       {"fs2004.mdl", MakeSmallRiffFS2004().file},

@@ -234,6 +234,7 @@ bool Integer(std::string_view t, int64_t& v) {
   uint64_t u = 0;
   const auto r = std::from_chars(t.data(), t.data() + t.size(), u, base);
   if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (u > (uint64_t(1) << 62)) return false;  // no field holds it
   v = neg ? -int64_t(u) : int64_t(u);
   return true;
 }
@@ -246,6 +247,12 @@ bool HexNumber(std::string_view t, int64_t& v) {
   if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
   v = int64_t(u);
   return true;
+}
+
+// A whole number of a real, 0 for one no integer field holds.
+int64_t Whole(double x) {
+  x = std::nearbyint(x);
+  return std::isfinite(x) && std::fabs(x) < 9.0e18 ? int64_t(x) : 0;
 }
 
 // Degrees of a latitude or longitude: a hemisphere letter or a sign, then d[:m[:s]].
@@ -401,6 +408,17 @@ class Assembler {
     return v >= -span / 2 && v < span;
   }
 
+  // A latitude and a longitude: degrees, the latitude within 90 of the equator and the
+  // longitude within a full circle.
+  bool Position(double& lat, double& lon) {
+    std::string_view tl, tn;
+    if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
+    if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+    if (std::fabs(lat) > 90) return ArgError("a latitude beyond 90 degrees");
+    if (std::fabs(lon) > 360) return ArgError("a longitude beyond 360 degrees");
+    return true;
+  }
+
   // The offset from the record at rec to the target of the text.
   bool Target(int64_t rec, int64_t& offset);
 
@@ -462,7 +480,7 @@ bool Assembler::Statement_Fields(uint16_t opcode, const Statement& s) {
     } else if (a.size == 8) {
       std::memcpy(mem.data() + a.offset, &x, 8);
     } else {
-      set_int(a, int64_t(std::nearbyint(x)));
+      set_int(a, Whole(x));
     }
   };
   for (size_t i = 0; i < s.count; ++i) {
@@ -496,7 +514,7 @@ bool Assembler::Statement_Fields(uint16_t opcode, const Statement& s) {
       case Form::real: {
         double x = 0;
         if (!Real(x, what)) return false;
-        if (a.is_float) set_float(a, x); else set_int(a, int64_t(std::nearbyint(x)));
+        if (a.is_float) set_float(a, x); else set_int(a, Whole(x));
         break;
       }
       case Form::deg:
@@ -624,9 +642,7 @@ bool Assembler::Statement_Own(std::string_view k, bool& known) {
     if (!Target(rec, off)) return false;
     if (off < -32768 || off > 32767) return ArgError("branch out of range (" + std::to_string(off) + " bytes)");
     if (!Real(scale, "the scale")) return false;
-    std::string_view tl, tn;
-    if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
-    if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+    if (!Position(lat, lon)) return false;
     uint16_t range = 0, size = 0;
     if (!Word(w, "v1=") || !Same(w, "v1=") || !IntField(range, "v1") || !Word(w, "v2=") || !Same(w, "v2=") || !IntField(size, "v2"))
       return ArgError("v1= and v2= expected");
@@ -767,10 +783,8 @@ bool Assembler::Data(std::string_view k, bool& known) {
 // Runway( lat lon  Name value ... ): the runway record 0xAA, its fields by name; a pair
 // left out counts as 0.
 bool Assembler::Runway() {
-  std::string_view tl, tn;
   double lat = 0, lon = 0;
-  if (!Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
-  if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+  if (!Position(lat, lon)) return false;
   std::array<uint8_t, runway::kLength> r{};
   r[0] = 0xAA;
   r[2] = uint8_t(runway::kLength);
@@ -833,11 +847,10 @@ bool Assembler::Frame(std::string_view k, bool& known) {
     }
     if (raw_) return Error("an Area( ) with a position in a RAW source");
     int64_t type = 0;
-    std::string_view tl, tn;
     double lat = 0, lon = 0;
     uint8_t power = 0;
-    if (!Hex(type, "the area type") || !Word(tl, "the latitude") || !Word(tn, "the longitude")) return false;
-    if (!Degrees(tl, lat) || !Degrees(tn, lon)) return ArgError("a latitude and a longitude expected");
+    if (!Hex(type, "the area type") || !Position(lat, lon)) return false;
+    if (type > 0xFF) return ArgError("the area type is one byte");
     if (!IntField(power, "the range") || !End()) return false;
     area_at_ = int64_t(b_.size());
     FE_LARGE_HEADER h;
@@ -866,6 +879,8 @@ bool Assembler::Frame(std::string_view k, bool& known) {
       if (!Word(w, "a bound")) return false;
       if (!Degrees(w, x)) return ArgError("a latitude or longitude expected, not '" + std::string(w) + "'");
     }
+    if (std::fabs(d[0]) > 90 || std::fabs(d[1]) > 90) return ArgError("a latitude beyond 90 degrees");
+    if (std::fabs(d[2]) > 360 || std::fabs(d[3]) > 360) return ArgError("a longitude beyond 360 degrees");
     bool keep = false;
     if (More() && st_->args[at_].text == "*") {
       keep = true;
@@ -892,6 +907,7 @@ bool Assembler::Frame(std::string_view k, bool& known) {
     std::string_view a, c;
     if (!Word(a, "the south") || !Word(c, "the north")) return false;
     if (!Degrees(a, lo) || !Degrees(c, hi)) return ArgError("two latitudes expected");
+    if (std::fabs(lo) > 90 || std::fabs(hi) > 90) return ArgError("a latitude beyond 90 degrees");
     if (!End()) return false;
     band_at_ = int64_t(b_.size());
     FE_LATBAND_REL band;
