@@ -86,13 +86,13 @@ enum class Tok : uint8_t { word, open, close, quoted };
 
 struct Token {
   Tok kind = Tok::word;
-  bool line_start = false;  // the first character of its line
   int line = 0;
+  size_t at = 0;          // where it begins in the text
   std::string_view text;  // a quoted string without its quotes
 };
 
 // The characters that end a word.
-bool Stops(char c) {
+constexpr bool Stops(char c) {
   switch (c) {
     case ' ': case '\t': case '\f': case '\v': case '\r': case '\n':
     case '(': case ')': case ';': case '"': case 0x1A:
@@ -102,60 +102,91 @@ bool Stops(char c) {
   }
 }
 
-// Cuts the text into tokens; false (with the line) at a quoted string left open.
-bool Tokenize(std::string_view s, std::vector<Token>& out, int& bad_line) {
-  int line = 1;
-  size_t i = 0;
-  size_t line_begin = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      ++i;
-      ++line;
-      line_begin = i;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
-      ++i;
-      continue;
-    }
-    if (c == 0x1A) break;  // Ctrl-Z ends the text
-    if (c == ';') {
-      while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-      continue;
-    }
-    Token t;
-    t.line = line;
-    t.line_start = i == line_begin;
-    if (c == '(' || c == ')') {
-      t.kind = c == '(' ? Tok::open : Tok::close;
-      t.text = s.substr(i, 1);
-      ++i;
-    } else if (c == '"') {
-      const size_t end = s.find_first_of("\"\r\n", i + 1);
-      if (end == std::string_view::npos || s[end] != '"') {
-        bad_line = line;
-        return false;
-      }
-      t.kind = Tok::quoted;
-      t.text = s.substr(i + 1, end - i - 1);
-      i = end + 1;
-    } else {
-      size_t j = i;
-      while (j < s.size() && !Stops(s[j])) ++j;
-      t.text = s.substr(i, j - i);
-      i = j;
-    }
-    out.push_back(t);
+// The kinds of character: a blank, a line end, one that ends a word (parentheses, ';', '"',
+// Ctrl-Z) and one of a word.
+constexpr uint8_t kWord = 0, kBlank = 1, kEnd = 2, kStop = 3;
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> k{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = char(c);
+    k[size_t(c)] = ch == '\n' || ch == '\r' ? kEnd
+                   : ch == ' ' || ch == '\t' || ch == '\f' || ch == '\v' ? kBlank
+                   : Stops(ch) ? kStop : kWord;
   }
-  return true;
-}
+  return k;
+}();
+
+// Cuts the text into tokens, one at a time, from a place of it.
+class Lexer {
+ public:
+  Lexer(std::string_view s, size_t from = 0, int line = 1) : s_(s), i_(from), line_(line) {}
+  // The next token; false at the end of the text, or (bad set) at a quoted text left open.
+  bool Next(Token& t, bool& bad) {
+    const std::string_view s = s_;
+    const size_t n = s.size();
+    while (i_ < n) {
+      const char c = s[i_];
+      const uint8_t k = kClass[uint8_t(c)];
+      if (k == kBlank) {
+        ++i_;
+        while (i_ < n && kClass[uint8_t(s[i_])] == kBlank) ++i_;
+        continue;
+      }
+      if (k == kEnd) {
+        if (c == '\r' && i_ + 1 < n && s[i_ + 1] == '\n') ++i_;
+        ++i_;
+        ++line_;
+        continue;
+      }
+      if (c == 0x1A) {  // Ctrl-Z ends the text
+        i_ = n;
+        break;
+      }
+      if (c == ';') {
+        while (i_ < n && s[i_] != '\n' && s[i_] != '\r') ++i_;
+        continue;
+      }
+      t.line = line_;
+      t.at = i_;
+      if (c == '(' || c == ')') {
+        t.kind = c == '(' ? Tok::open : Tok::close;
+        t.text = s.substr(i_, 1);
+        ++i_;
+      } else if (c == '"') {
+        size_t end = i_ + 1;
+        while (end < n && s[end] != '"' && s[end] != '\r' && s[end] != '\n') ++end;
+        if (end >= n || s[end] != '"') {
+          bad = true;
+          return false;
+        }
+        t.kind = Tok::quoted;
+        t.text = s.substr(i_ + 1, end - i_ - 1);
+        i_ = end + 1;
+      } else {
+        size_t j = i_ + 1;
+        while (j < n && kClass[uint8_t(s[j])] == kWord) ++j;
+        t.kind = Tok::word;
+        t.text = s.substr(i_, j - i_);
+        i_ = j;
+      }
+      return true;
+    }
+    return false;
+  }
+  int line() const { return line_; }
+
+ private:
+  std::string_view s_;
+  size_t i_;
+  int line_;
+};
+
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool Same(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
 }
 
@@ -165,6 +196,7 @@ struct Stmt {
   std::string_view keyword;  // empty for a label definition
   std::string_view label;
   int line = 0;
+  size_t at = 0;  // where it begins in the text
   bool has_args = false;
   std::vector<Token> args;
 };
@@ -174,52 +206,78 @@ struct Failure {
   std::string text;
 };
 
-bool Parse(const std::vector<Token>& toks, std::vector<Stmt>& out, Failure& f) {
-  for (size_t i = 0; i < toks.size();) {
-    const Token& t = toks[i];
-    if (t.kind != Tok::word) {
-      f = {t.line, t.kind == Tok::quoted ? "a quoted text outside a statement"
-                                         : "a parenthesis outside a statement"};
-      return false;
-    }
-    Stmt s;
-    s.line = t.line;
-    if (t.text[0] == ':') {
-      if (t.text.size() < 2 || t.text[1] == '[') {
-        f = {t.line, "a label name is missing after ':'"};
-        return false;
-      }
-      s.label = t.text;
-      out.push_back(std::move(s));
-      ++i;
-      continue;
-    }
-    s.keyword = t.text;
-    ++i;
-    if (i < toks.size() && toks[i].kind == Tok::open) {
-      s.has_args = true;
-      ++i;
-      while (i < toks.size() && toks[i].kind != Tok::close) {
-        if (toks[i].kind == Tok::open) {
-          f = {toks[i].line, "'(' inside the arguments of " + std::string(s.keyword)};
-          return false;
-        }
-        s.args.push_back(toks[i++]);
-      }
-      if (i >= toks.size()) {
-        f = {s.line, std::string(s.keyword) + "( is not closed by ')'"};
-        return false;
-      }
-      ++i;  // the ')'
-    }
-    out.push_back(std::move(s));
+// The next statement of the text into st: 1, 0 at the end of the text, -1 on an error (f).
+int NextStmt(Lexer& lx, Stmt& st, Failure& f) {
+  Token t;
+  bool bad = false;
+  if (!lx.Next(t, bad)) {
+    if (bad) f = {lx.line(), "a quoted text is not closed on its line"};
+    return bad ? -1 : 0;
   }
-  return true;
+  st.keyword = {};
+  st.label = {};
+  st.args.clear();
+  st.has_args = false;
+  st.line = t.line;
+  st.at = t.at;
+  if (t.kind != Tok::word) {
+    f = {t.line, t.kind == Tok::quoted ? "a quoted text outside a statement"
+                                       : "a parenthesis outside a statement"};
+    return -1;
+  }
+  if (t.text[0] == ':') {
+    if (t.text.size() < 2 || t.text[1] == '[') {
+      f = {t.line, "a label name is missing after ':'"};
+      return -1;
+    }
+    st.label = t.text;
+    return 1;
+  }
+  st.keyword = t.text;
+  // "(" may follow; a lexer copy looks ahead without taking the token.
+  Lexer ahead = lx;
+  Token n;
+  if (!ahead.Next(n, bad)) {
+    if (bad) {
+      f = {ahead.line(), "a quoted text is not closed on its line"};
+      return -1;
+    }
+    return 1;
+  }
+  if (n.kind != Tok::open) return 1;
+  lx = ahead;
+  st.has_args = true;
+  while (true) {
+    if (!lx.Next(n, bad)) {
+      if (bad) f = {lx.line(), "a quoted text is not closed on its line"};
+      else f = {st.line, std::string(st.keyword) + "( is not closed by ')'"};
+      return -1;
+    }
+    if (n.kind == Tok::close) return 1;
+    if (n.kind == Tok::open) {
+      f = {n.line, "'(' inside the arguments of " + std::string(st.keyword)};
+      return -1;
+    }
+    st.args.push_back(n);
+  }
 }
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
 bool Integer(std::string_view t, int64_t& v) {
+  // The common case: a few decimal digits, perhaps with a minus sign.
+  if (!t.empty() && t.size() <= 10) {
+    size_t i = t[0] == '-' ? 1 : 0;
+    if (i < t.size()) {
+      int64_t n = 0;
+      size_t j = i;
+      while (j < t.size() && t[j] >= '0' && t[j] <= '9') n = n * 10 + (t[j++] - '0');
+      if (j == t.size() && !(j > i + 1 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X'))) {
+        v = i ? -n : n;
+        return true;
+      }
+    }
+  }
   bool neg = false;
   if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
     neg = t[0] == '-';
@@ -297,11 +355,12 @@ int32_t Angle32(double deg) {
 // ---- The assembler -----------------------------------------------------------------------------
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
+  const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
+  b.insert(b.end(), bytes, bytes + 2);
 }
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  b.insert(b.end(), bytes, bytes + 4);
 }
 void PutF(std::vector<uint8_t>& b, float f) { Put32(b, std::bit_cast<uint32_t>(f)); }
 template <class T>
@@ -324,7 +383,9 @@ class Assembler {
   // record mode: one record's text at pos, labels named by their position
   Assembler(bool record_mode, int32_t pos) : record_mode_(record_mode), base_(pos) {}
 
-  bool Run(const std::vector<Stmt>& stmts, std::vector<uint8_t>& out, Failure& f);
+  bool Run(std::string_view text, std::vector<uint8_t>& out, Failure& f);
+  // A RAW source: the code alone.
+  bool Raw() const { return raw_ && header_at_ < 0 && band_at_ < 0 && index_at_ < 0; }
 
  private:
   bool record_mode_;
@@ -345,7 +406,20 @@ class Assembler {
   int64_t header_at_ = -1, band_at_ = -1, area_at_ = -1, index_at_ = -1, object_at_ = -1;
   bool any_area_ = false;
 
-  int64_t Here() const { return record_mode_ ? int64_t(base_) + int64_t(b_.size()) : int64_t(b_.size()); }
+  // A statement whose target lay ahead, written again once every label is known.
+  struct Redo {
+    size_t text_at;
+    int line;
+    size_t out_at;
+    int block;
+  };
+  std::vector<Redo> redo_;
+  bool forward_ = false;  // the statement names a target not known yet
+  int64_t redo_base_ = 0;  // where the statement written again stands
+
+  int64_t Here() const {
+    return (record_mode_ ? int64_t(base_) : redo_base_) + int64_t(b_.size());
+  }
 
   bool Error(std::string text) {
     if (fail_.text.empty()) fail_ = {st_ != nullptr ? st_->line : 0, std::move(text)};
@@ -444,7 +518,12 @@ bool Assembler::Target(int64_t rec, int64_t& offset) {
   if (w == ":") {
     if (record_mode_) return ArgError("the end of the block is not known here");
     const auto e = block_end_.find(block_);
-    offset = (e != block_end_.end() ? e->second : rec) - rec;
+    if (e == block_end_.end()) {
+      forward_ = true;
+      offset = 0;
+      return true;
+    }
+    offset = e->second - rec;
     return true;
   }
   if (record_mode_) {
@@ -456,6 +535,7 @@ bool Assembler::Target(int64_t rec, int64_t& offset) {
   const auto it = labels_.find({block_, std::string(w)});
   if (it == labels_.end()) {
     if (pass_ == 1) {
+      forward_ = true;
       offset = 0;
       return true;
     }
@@ -485,7 +565,12 @@ bool Assembler::Statement_Fields(uint16_t opcode, const Statement& s) {
   };
   for (size_t i = 0; i < s.count; ++i) {
     const Arg& a = s.args[i];
-    const std::string what = "argument " + std::to_string(i + 1);
+    static const std::array<std::string, statement::kMaxArgs> kNames = [] {
+      std::array<std::string, statement::kMaxArgs> n;
+      for (size_t k = 0; k < n.size(); ++k) n[k] = "argument " + std::to_string(k + 1);
+      return n;
+    }();
+    const std::string& what = kNames[i];
     switch (a.form) {
       case Form::dec: {
         int64_t v = 0;
@@ -1009,47 +1094,74 @@ bool Assembler::One(const Stmt& st) {
     return true;
   }
   const std::string_view k = st.keyword;
+  // Statements of the opcode list first: most lines are one. RefPoint( rel ... ) is the
+  // scaled reference point of a list statement of its own.
+  if (!(Same(k, "RefPoint") && !st.args.empty() && Same(st.args[0].text, "rel"))) {
+    const int op = BGL_Statement_Opcode(k);
+    if (op >= 0) return Statement_Fields(uint16_t(op), BGL_Statement(uint16_t(op)));
+  }
   bool known = false;
+  if (!Statement_Own(k, known)) return false;
+  if (known) return true;
   if (!Frame(k, known)) return false;
   if (known) return true;
   if (!Data(k, known)) return false;
   if (known) return true;
   if (Same(k, "Runway")) return Runway();
-  // RefPoint( rel ... ) is the scaled reference point; RefPoint( nsi ... ) is in the list.
-  const bool rel = Same(k, "RefPoint") && !st.args.empty() && Same(st.args[0].text, "rel");
-  if (!rel) {
-    const int op = BGL_Statement_Opcode(k);
-    if (op >= 0) return Statement_Fields(uint16_t(op), BGL_Statement(uint16_t(op)));
-  }
-  if (!Statement_Own(k, known)) return false;
-  if (known) return true;
   return Error("unknown statement '" + std::string(k) + "'");
 }
 
-bool Assembler::Run(const std::vector<Stmt>& stmts, std::vector<uint8_t>& out, Failure& f) {
-  for (pass_ = 1; pass_ <= 2; ++pass_) {
-    b_.clear();
-    block_ = 0;
-    in_block_ = record_mode_;
-    raw_ = record_mode_;
-    header_at_ = band_at_ = area_at_ = index_at_ = object_at_ = -1;
-    any_area_ = false;
-    for (const Stmt& st : stmts) {
-      if (!One(st)) {
-        f = fail_;
-        return false;
-      }
-    }
-    if (!record_mode_ && in_block_) {
-      st_ = stmts.empty() ? nullptr : &stmts.back();
-      Error(raw_ ? "EndA is missing at the end of the source" : "EndA or EndObj is missing at the end of the source");
+bool Assembler::Run(std::string_view text, std::vector<uint8_t>& out, Failure& f) {
+  // One pass writes every statement; those that named a target ahead of them are written
+  // again in their place once the labels are known.
+  pass_ = 1;
+  b_.clear();
+  block_ = 0;
+  in_block_ = record_mode_;
+  raw_ = record_mode_;
+  header_at_ = band_at_ = area_at_ = index_at_ = object_at_ = -1;
+  any_area_ = false;
+  b_.reserve(text.size() / 4);
+  Lexer lx(text);
+  Stmt st;
+  int got = 0, last_line = 0;
+  while ((got = NextStmt(lx, st, f)) == 1) {
+    last_line = st.line;
+    forward_ = false;
+    const size_t out_at = b_.size();
+    const int block = block_;
+    if (!One(st)) {
       f = fail_;
       return false;
     }
-    // The area list ends with a zero word.
-    if (!raw_ && !record_mode_ && any_area_) Put16(b_, 0);
+    if (forward_) redo_.push_back({st.at, st.line, out_at, block});
   }
-  out = std::move(b_);
+  if (got < 0) return false;
+  if (!record_mode_ && in_block_) {
+    st_ = nullptr;
+    fail_ = {last_line, raw_ ? "EndA is missing at the end of the source"
+                             : "EndA or EndObj is missing at the end of the source"};
+    f = fail_;
+    return false;
+  }
+  // The area list ends with a zero word.
+  if (!raw_ && !record_mode_ && any_area_) Put16(b_, 0);
+  pass_ = 2;
+  std::vector<uint8_t> all;
+  all.swap(b_);
+  for (const Redo& r : redo_) {
+    Lexer again(text, r.text_at, r.line);
+    if (NextStmt(again, st, f) != 1) return false;
+    b_.clear();
+    block_ = r.block;
+    redo_base_ = int64_t(r.out_at);
+    if (!One(st)) {
+      f = fail_;
+      return false;
+    }
+    std::copy(b_.begin(), b_.end(), all.begin() + std::ptrdiff_t(r.out_at));
+  }
+  out = std::move(all);
   return true;
 }
 
@@ -1057,44 +1169,26 @@ bool Assembler::Run(const std::vector<Stmt>& stmts, std::vector<uint8_t>& out, F
 
 AsmResult Assemble_SCA(std::string_view text) {
   AsmResult r;
-  std::vector<Token> toks;
-  int bad = 0;
-  if (!Tokenize(text, toks, bad)) {
-    r.line = bad;
-    r.error = "a quoted text is not closed on its line";
-    return r;
-  }
-  std::vector<Stmt> stmts;
   Failure f;
-  if (!Parse(toks, stmts, f)) {
-    r.line = f.line;
-    r.error = f.text;
-    return r;
-  }
   Assembler a(false, 0);
-  if (!a.Run(stmts, r.bytes, f)) {
+  if (!a.Run(text, r.bytes, f)) {
     r.bytes.clear();
     r.line = f.line;
     r.error = f.text;
     return r;
   }
-  r.raw = true;
-  for (const Stmt& s : stmts)
-    if (Same(s.keyword, "Header") || Same(s.keyword, "LatRange") || Same(s.keyword, "LibID") || Same(s.keyword, "ObjID")) r.raw = false;
+  r.raw = a.Raw();
   r.ok = true;
   return r;
 }
 
 bool Assemble_SCA_Record(std::string_view text, int32_t pos, std::vector<uint8_t>& out) {
   out.clear();
-  std::vector<Token> toks;
-  int bad = 0;
-  if (!Tokenize(text, toks, bad)) return false;
-  std::vector<Stmt> stmts;
   Failure f;
-  if (!Parse(toks, stmts, f)) return false;
   Assembler a(true, pos);
-  return a.Run(stmts, out, f);
+  if (a.Run(text, out, f)) return true;
+  out.clear();
+  return false;
 }
 
 }  // namespace zarc

@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <type_traits>
 #include <utility>
 
@@ -171,15 +173,26 @@ const statement::Statement& BGL_Statement(uint16_t opcode) {
 }
 
 int BGL_Statement_Opcode(std::string_view keyword) {
-  for (int op = 0; op < 256; ++op) {
-    const statement::Statement& s = statement::kStatements[size_t(op)];
-    if (s.kind != sca_statement::fields || s.keyword.size() != keyword.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < keyword.size() && same; ++i)
-      same = std::tolower(uint8_t(keyword[i])) == std::tolower(uint8_t(s.keyword[i]));
-    if (same) return op;
+  // The keywords in lower case, each with the first opcode of the list that has it.
+  static const std::unordered_map<std::string, int> by_keyword = [] {
+    std::unordered_map<std::string, int> m;
+    for (int op = 0; op < 256; ++op) {
+      const statement::Statement& s = statement::kStatements[size_t(op)];
+      if (s.kind != sca_statement::fields) continue;
+      std::string k(s.keyword);
+      for (char& ch : k) ch = char(std::tolower(uint8_t(ch)));
+      m.emplace(std::move(k), op);
+    }
+    return m;
+  }();
+  if (keyword.size() > 32) return -1;
+  char low[32];
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    const char ch = keyword[i];
+    low[i] = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
   }
-  return -1;
+  const auto it = by_keyword.find(std::string(low, keyword.size()));
+  return it == by_keyword.end() ? -1 : it->second;
 }
 
 }  // namespace zarc

@@ -65,14 +65,21 @@ namespace {
 // exit status 1 and no scenery file.
 void Assemble_MDM() {
   RunState& run = Run();
-  std::string text;
   if (!CheckPath(run.ScaPath)) return;
-  if (!ReadWholeFile(run.ScaPath, text)) {
-    RecordWriteFailure(run.MdmPath);
-    run.exit_status = 1;
-    return;
+  // The source as the file layer holds it, without a copy; read whole when it cannot hold it.
+  std::span<const uint8_t> view;
+  std::string text;
+  if (!CachedContent(run.ScaPath, view)) {
+    if (!ReadWholeFile(run.ScaPath, text)) {
+      RecordWriteFailure(run.MdmPath);
+      run.exit_status = 1;
+      return;
+    }
+    view = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   }
-  const AsmResult r = Assemble_SCA(text);
+  const AsmResult r =
+      Assemble_SCA(std::string_view(reinterpret_cast<const char*>(view.data()), view.size()));
+  ForgetFile(run.ScaPath);
   if (!r.ok) {
     const size_t sep = run.ScaPath.find_last_of("/\\");
     const std::string name = sep == std::string::npos ? run.ScaPath : run.ScaPath.substr(sep + 1);
