@@ -46,18 +46,21 @@ std::vector<std::string> StockModelFiles() {
   return files;
 }
 
-// The model as it is and copies with a few bytes changed: most in the drawing code, some
-// anywhere (the identification's fields among them).
+// The model as it is and copies with a few bytes changed: most in the drawing code (from
+// 0xA34 in the FSIM layout, the EXTE section of an MDL9 model at 0xC8), some anywhere (the
+// identification's fields among them).
 std::vector<Bytes> Variants(const std::vector<uint8_t>& model, uint32_t seed) {
   std::vector<Bytes> v;
   v.push_back(Bytes{}.append(model));
   std::mt19937 rng(seed);
+  const bool mdl9 = model.size() > 12 && std::memcmp(model.data() + 8, "MDL9", 4) == 0;
+  const size_t code = mdl9 ? 0xC8 : 0xA34;
   for (int copy = 0; copy < 10; ++copy) {
     Bytes b = Bytes{}.append(model);
     const int changes = 1 + int(rng() % 24);
     for (int i = 0; i < changes; ++i) {
-      const bool in_code = rng() % 4 != 0 && b.size() > 0xA34;
-      const size_t from = in_code ? 0xA34 : 0;
+      const bool in_code = rng() % 4 != 0 && b.size() > code;
+      const size_t from = in_code ? code : 0;
       const size_t at = from + rng() % (b.size() - from);
       b.data()[at] = uint8_t(rng());
     }
