@@ -16,6 +16,8 @@
 #include "builder/Samples.h"
 #include "builder/ScanModels.h"
 #include "driver/RunHelper.h"
+#include "base/BGLCode.h"
+#include "base/Systems.h"
 #include "ident/BGLVers.h"
 
 namespace zarc::test {
@@ -104,12 +106,23 @@ void RoundTrip(const Input& in) {
     return;
   }
   const int32_t start = mdl_regs().BGL_start, end = mdl_regs().BGL_end;
+  // An MDL9 model's source holds the code of its material and vertex sections first.
+  std::vector<uint8_t> lists;
+  if (Is_MDL9(mdl_regs()))
+    for (const char* tag : {"MATE", "VERT"}) {
+      const RIFF_section* r = mdl_regs().sections.find(tag);
+      if (r == nullptr || r->length < 2) continue;
+      const std::vector<uint8_t> part = Slice(in.bytes, r->data(), r->end());
+      lists.insert(lists.end(), part.begin(), part.end());
+    }
   const RunResult m = env.Run({"/m", env.path(stem + ".SCA"), env.path("OUT.BGL")});
   ASSERT_EQ(m.status, 0) << m.console;
   ASSERT_TRUE(m.has_line(optionA_builtin_str)) << m.console;
   const std::vector<uint8_t> out = ReadFileBytes(env.path("OUT.BGL"));
   if (!scenery || bgl_raw_object(env.path(in.name))) {
-    const std::vector<uint8_t> want = Slice(in.bytes, start, end);
+    std::vector<uint8_t> want = lists;
+    const std::vector<uint8_t> code = Slice(in.bytes, start, end);
+    want.insert(want.end(), code.begin(), code.end());
     EXPECT_EQ(Difference(want, out), "");
     return;
   }
@@ -158,8 +171,32 @@ TEST(RoundTrip, BuilderModelsOfEveryGeneration) {
   RoundTrip({"RAW.BGL", Of(RawSceneryObject(old_code).bytes)});
 }
 
+// A record whose statement does not name every field (BGL_VPOSITION's index) keeps its bytes
+// as data words after a comment naming it, when that field holds a value; the label of its
+// target still stands.
+TEST(RoundTrip, RecordsWhoseStatementWouldLoseBytesAreKeptAsData) {
+  Bytes code;
+  code.u16(0x76).u16(0x3A).s16(12).u16(0).u16(50).u16(7).s16(0).u16(0x22);
+  const ModelFile model = Fs98Model(code);
+  RoundTrip({"INDEX.MDL", Of(model.bytes)});
+  ZarcEnv env;
+  env.dir().write("INDEX.MDL", model.bytes);
+  ASSERT_EQ(env.Run({"/a", env.path("INDEX.MDL")}).status, 0);
+  const std::vector<std::string> sca = SplitLines(ReadFileText(env.path("INDEX.SCA")));
+  const std::string at = "0x" + zarc::Hex(model.code_start + 2);
+  const auto it = std::find(sca.begin(), sca.end(),
+                            ";BGL_VPOSITION (0x3A) at " + at +
+                                ": its statement would not give these bytes, kept as data");
+  ASSERT_NE(it, sca.end());
+  ASSERT_NE(it + 1, sca.end());
+  EXPECT_EQ(*(it + 1), "Dwx( 0x3A 0x0C 0x00 0x32 0x07 0x00 )");
+  EXPECT_NE(std::find(sca.begin(), sca.end(), bgl_Label(model.code_start + 14)), sca.end());
+}
+
 TEST(RoundTrip, RealModelsAndSceneryFiles) {
-  for (const char* file : {"models/SOPWITH.MDL", "models/C182S.MDL", "scenery/YYZ05.BGL",
+  for (const char* file : {"models/SOPWITH.MDL", "models/C182S.MDL", "models/TRIDENT3.MDL",
+                           "models/DC10_30ER.MDL", "models/BOX_FS9.MDL",
+                           "models/LEADINFLASH_FS9.MDL", "scenery/YYZ05.BGL",
                            "scenery/YYZ06L.BGL", "scenery/YYZ15L.BGL", "foreign/GMAXTEST.MDL",
                            "foreign/KTST_V5.BGL"}) {
     const std::string path = RealData(file);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "asm/BGLAsm.h"
 #include "bgl/BGLStr.h"
 #include "sca/SourceText.h"
 
@@ -419,6 +423,50 @@ TEST_F(Statements, Fs2002ListsWithIndicesAndOctants) {
             (std::vector<std::string>{"TextureList( 0",
                                       "      -1 F0 255 128 64 0     1.00 \"SKIN'.BMP\"",
                                       "       )"}));
+}
+
+}  // namespace
+}  // namespace zarc::test
+
+namespace zarc::test {
+namespace {
+
+// The numbers of a statement line, after its keyword.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string inside = line.substr(line.find('(') + 1);
+  inside = inside.substr(0, inside.rfind(')'));
+  std::istringstream in(inside);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A real that would not read back as its value gets the decimals it needs; one exact at the
+// default decimals keeps its text; a negative zero keeps its sign.
+TEST_F(Statements, RealsGetTheDecimalsTheyNeedToReadBack) {
+  BGL_ANIMATE animate{0xAD, 0, 0x7BC, 0, 0, 0.5f, 0.123457f, -0.0f};
+  const std::vector<std::string> w = Words(Statement(0xAD, animate));
+  ASSERT_EQ(w.size(), 7u);
+  EXPECT_EQ(w[4], "0.50");
+  EXPECT_EQ(w[6], "-0.00");
+  double x = 0;
+  ASSERT_TRUE(Asm_Number(w[5], x)) << w[5];
+  EXPECT_EQ(Asm_Float(x), 0.123457f) << w[5];
+  EXPECT_EQ(w[5].size(), std::string("0.123457").size()) << "no more decimals than needed";
+  // Angles and dot references read back through the assembler's own conversions.
+  BGL_INSTANCE rotated{0x33, 10, {1, int16_t(0x8001), -1}};
+  const std::vector<std::string> r = Words(Statement(0x33, rotated));
+  ASSERT_EQ(r.size(), 4u);
+  const uint16_t want[3] = {1, 0x8001, 0xFFFF};
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Asm_Number(r[i + 1], x)) << r[i + 1];
+    EXPECT_EQ(Asm_Angle16(x), want[i]) << r[i + 1];
+  }
+  BGL_SEPARATION_PLANE plane{0x25, 4, {0, 1, 0}, 12345};
+  const std::vector<std::string> p = Words(Statement(0x25, plane));
+  ASSERT_EQ(p.size(), 6u);
+  ASSERT_TRUE(Asm_Number(p[5], x)) << p[5];
+  EXPECT_EQ(Asm_Dot(x), 12345) << p[5];
 }
 
 }  // namespace
