@@ -730,8 +730,8 @@ class GlbSink : public GeomSink {
     return true;
   }
 
-  // After Write_Head: the records of the JSON chunk are written, and their memory given back
-  // before a second walk makes them again.
+  // After Write_Head: the records of the JSON chunk are written, and their memory (with the
+  // room of the object's own run) given back before a second walk makes them again.
   void Forget_Records() {
     decltype(nodes_)().swap(nodes_);
     decltype(meshes_)().swap(meshes_);
@@ -741,6 +741,8 @@ class GlbSink : public GeomSink {
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
     decltype(material_index_)().swap(material_index_);
+    run_ = {}, positions_ = {}, normals_ = {}, small_ = {}, remap_ = {};
+    decltype(indices_)().swap(indices_);
   }
 
   // Whether the views are held whole: then Write_Held writes them, and the file needs no
