@@ -5,7 +5,6 @@
 #include <climits>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/BGLCode.h"
 #include "scan/BGLFlow.h"
@@ -317,7 +316,7 @@ BGL_PART_FPos Instance_Part(const BGL_PART_FPos& p, const Instance& in) {
 class Strays {
  public:
   Strays(std::string_view path, const BOF_regs& bof, const ModelFlow& flow) {
-    std::unordered_set<int32_t> known;
+    std::vector<int32_t> known;  // every record a part holds, in file order once the parts are in
     std::map<int32_t, std::pair<uint16_t, uint16_t>> first;  // a part's first record: the part
     for (uint16_t b = 1; b <= Object_Count(bof); ++b) {
       for (uint16_t k = 1; k <= BOF_Part_Count(bof, b); ++k) {
@@ -326,28 +325,40 @@ class Strays {
         for (const FPos_list* list : {&p.xRLFPos, &p.xFAxFPos})
           for (int32_t pos : *list) {
             if (pos <= 0) break;
-            known.insert(pos);
+            known.push_back(pos);
             least = std::min(least, pos);
           }
         for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
-          if (pos > 0) known.insert(pos), least = std::min(least, pos);
+          if (pos > 0) known.push_back(pos), least = std::min(least, pos);
         if (least != INT32_MAX) first.try_emplace(least, std::make_pair(b, k));
       }
     }
     if (first.empty()) return;
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    const auto is_known = [&](int32_t pos) {
+      return std::binary_search(known.begin(), known.end(), pos);
+    };
     const auto owner = [&](int32_t pos) {
       auto it = first.upper_bound(pos);
       if (it != first.begin()) --it;
       return it->second;
     };
-    for (const auto& [pos, ways] : flow.reached) {
-      (void)ways;
+    // The records reached in file order, met with the known ones in one pass.
+    std::vector<int32_t> reached;
+    reached.reserve(flow.reached.size());
+    for (const auto& entry : flow.reached) reached.push_back(entry.first);
+    std::sort(reached.begin(), reached.end());
+    size_t j = 0;
+    for (int32_t pos : reached) {
+      while (j < known.size() && known[j] < pos) ++j;
+      if (j < known.size() && known[j] == pos) continue;
       const u16 op = Get_VAR16(path, pos);
-      if (known.count(pos) || op == 0xB9 || op == 0xBA || op == 0xBB) continue;
+      if (op == 0xB9 || op == 0xBA || op == 0xBB) continue;
       records_[owner(pos)].push_back(pos);
     }
     for (int32_t pos : flow.pools)
-      if (!known.count(pos)) pools_[owner(pos)].push_back(pos);
+      if (!is_known(pos)) pools_[owner(pos)].push_back(pos);
     for (auto* m : {&records_, &pools_})
       for (auto& [key, list] : *m) std::sort(list.begin(), list.end());
   }
