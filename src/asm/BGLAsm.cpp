@@ -86,6 +86,8 @@ enum class Tok : uint8_t { word, open, close, quoted };
 
 struct Token {
   Tok kind = Tok::word;
+  bool number = false;  // a plain decimal integer, of this value
+  int64_t value = 0;
   int line = 0;
   size_t at = 0;          // where it begins in the text
   std::string_view text;  // a quoted string without its quotes
@@ -148,6 +150,7 @@ class Lexer {
       }
       t.line = line_;
       t.at = i_;
+      t.number = false;
       if (c == '(' || c == ')') {
         t.kind = c == '(' ? Tok::open : Tok::close;
         t.text = s.substr(i_, 1);
@@ -163,7 +166,13 @@ class Lexer {
         t.text = s.substr(i_ + 1, end - i_ - 1);
         i_ = end + 1;
       } else {
-        size_t j = i_ + 1;
+        // A plain decimal integer is read on the way: most words are one.
+        size_t j = i_ + (c == '-' ? 1 : 0);
+        int64_t value = 0;
+        const size_t digits = j;
+        while (j < n && j - digits < 18 && s[j] >= '0' && s[j] <= '9') value = value * 10 + (s[j++] - '0');
+        t.number = j > digits && (j >= n || kClass[uint8_t(s[j])] != kWord);
+        t.value = c == '-' ? -value : value;
         while (j < n && kClass[uint8_t(s[j])] == kWord) ++j;
         t.kind = Tok::word;
         t.text = s.substr(i_, j - i_);
@@ -439,9 +448,14 @@ class Assembler {
     return true;
   }
   bool Int(int64_t& v, std::string_view what) {
-    std::string_view w;
-    if (!Word(w, what)) return false;
-    if (!Integer(w, v)) return ArgError("integer number expected for " + std::string(what) + ", not '" + std::string(w) + "'");
+    const Token* t = Next();
+    if (t == nullptr) return ArgError(std::string(what) + " is missing");
+    if (t->number && t->kind == Tok::word) {
+      v = t->value;
+      return true;
+    }
+    if (!Integer(t->text, v))
+      return ArgError("integer number expected for " + std::string(what) + ", not '" + std::string(t->text) + "'");
     return true;
   }
   template <class T>
