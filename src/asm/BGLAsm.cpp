@@ -87,7 +87,9 @@ enum class Tok : uint8_t { word, open, close, quoted };
 struct Token {
   Tok kind = Tok::word;
   bool number = false;  // a plain decimal integer, of this value
+  bool real = false;    // a real of fixed decimals, of the value x
   int64_t value = 0;
+  double x = 0;
   int line = 0;
   size_t at = 0;          // where it begins in the text
   std::string_view text;  // a quoted string without its quotes
@@ -103,6 +105,9 @@ constexpr bool Stops(char c) {
       return false;
   }
 }
+
+constexpr double kTens[17] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
 // The kinds of character: a blank, a line end, one that ends a word (parentheses, ';', '"',
 // Ctrl-Z) and one of a word.
@@ -173,6 +178,21 @@ class Lexer {
         while (j < n && j - digits < 18 && s[j] >= '0' && s[j] <= '9') value = value * 10 + (s[j++] - '0');
         t.number = j > digits && (j >= n || kClass[uint8_t(s[j])] != kWord);
         t.value = c == '-' ? -value : value;
+        // A real of fixed decimals and at most 15 digits in all: the digits over a power of
+        // ten, both exact, which divide into the nearest double, as the text's own value.
+        t.real = false;
+        if (!t.number && j > digits && j < n && s[j] == '.') {
+          size_t k = j + 1;
+          int64_t m = value;
+          while (k < n && k - digits < 16 && s[k] >= '0' && s[k] <= '9') m = m * 10 + (s[k++] - '0');
+          const size_t frac = k - j - 1;
+          if (frac > 0 && k - digits <= 16 && (k >= n || kClass[uint8_t(s[k])] != kWord)) {
+            t.real = true;
+            t.x = double(m) / kTens[frac];
+            if (c == '-') t.x = -t.x;
+            j = k;
+          }
+        }
         while (j < n && kClass[uint8_t(s[j])] == kWord) ++j;
         t.kind = Tok::word;
         t.text = s.substr(i_, j - i_);
@@ -467,9 +487,14 @@ class Assembler {
     return true;
   }
   bool Real(double& x, std::string_view what) {
-    std::string_view w;
-    if (!Word(w, what)) return false;
-    if (!Asm_Number(w, x)) return ArgError("real number expected for " + std::string(what) + ", not '" + std::string(w) + "'");
+    const Token* t = Next();
+    if (t == nullptr) return ArgError(std::string(what) + " is missing");
+    if (t->kind == Tok::word && (t->real || t->number)) {
+      x = t->real ? t->x : double(t->value);
+      return true;
+    }
+    if (t->kind != Tok::word || !Asm_Number(t->text, x))
+      return ArgError("real number expected for " + std::string(what) + ", not '" + std::string(t->text) + "'");
     return true;
   }
   bool Float(float& f, std::string_view what) {

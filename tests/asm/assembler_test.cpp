@@ -2,6 +2,8 @@
 // give its bytes again, and every line it cannot take is an error that names its line.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,6 +98,25 @@ TEST(Assembler, LabelsTargetsAndTheirErrors) {
        "3: Runway: Markers other than 0: its place in the record is not known"},
   };
   for (const auto& c : cases) EXPECT_EQ(Error(c.text), c.error) << c.text;
+}
+
+// Reals of fixed decimals, of integers and of exponents read as the nearest value, whatever
+// the way the assembler reads them.
+TEST(Assembler, RealsReadAsTheirNearestValue) {
+  const std::vector<std::string> reals = {"0.1", "-2.675", "123456.789012345", "-0.0",
+                                          "3", "1e-3", "0.1234567890123456789", "-7.5000"};
+  std::string text = "Set( RAW 1 )\nArea( R )\nDr4(";
+  for (const std::string& r : reals) text += " " + r;
+  text += " )\nEndA\n";
+  const AsmResult r = Assemble_SCA(text);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.bytes.size(), 4 * reals.size());
+  for (size_t i = 0; i < reals.size(); ++i) {
+    const float want = float(std::strtod(reals[i].c_str(), nullptr));
+    uint32_t bits = 0;
+    for (int k = 3; k >= 0; --k) bits = bits << 8 | r.bytes[4 * i + size_t(k)];
+    EXPECT_EQ(bits, std::bit_cast<uint32_t>(want)) << reals[i];
+  }
 }
 
 TEST(Assembler, CompileErrorsNameTheLineAndLeaveNoScenery) {
