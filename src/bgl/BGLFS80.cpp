@@ -1,6 +1,7 @@
 #include "bgl/BGLFS80.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -133,6 +134,18 @@ RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base) {
   s.whole = Walk_Sections(path, int64_t(base) + 12, end, 1, -1, s) &&
             int64_t(base) + MDL_BASE_Length + riff_length <= size;
   return s;
+}
+
+int32_t Get_MDL9_scene_matrix(std::string_view path, const RIFF_sections& sections) {
+  const RIFF_section* scen = sections.find("SCEN");
+  const RIFF_section* anic = sections.find("ANIC");
+  if (scen == nullptr || anic == nullptr || scen->length < 4 || anic->length < 4) return -1;
+  std::array<u8, 4> nodes{}, record{};
+  ReadAt(path, scen->data(), nodes.data(), 4);
+  ReadAt(path, anic->data(), record.data(), 4);
+  const uint32_t count = uint32_t(nodes[0] | nodes[1] << 8 | nodes[2] << 16) | uint32_t(nodes[3]) << 24;
+  if (count != 1 || record[0] != 0xC6 || record[1] != 0) return -1;
+  return int32_t(record[2] | record[3] << 8);
 }
 
 std::vector<MDL9_attachment> Get_MDL9_attachments(std::string_view path, const RIFF_section& atto) {

@@ -128,6 +128,12 @@ struct RIFF_sections {
 // no sections. Also used for the models held inside other files: base is where one begins.
 RIFF_sections Get_RIFF_sections(std::string_view path, int32_t base);
 
+// The TRAN matrix that an MDL9 model's scene graph places its code with, or -1: the graph
+// (SCEN) of one node, whose animation code (ANIC) opens with the matrix record 0xC6 and the
+// matrix's index in the word behind it. Code that names no matrix of its own (0xC4) is drawn
+// with this one; a graph of more nodes places nothing here.
+int32_t Get_MDL9_scene_matrix(std::string_view path, const RIFF_sections& sections);
+
 // An effect that an MDL9 model attaches (its ATTO section): the effect's name and the name of
 // the attach point it is placed at (empty when the section names none after it).
 struct MDL9_attachment {

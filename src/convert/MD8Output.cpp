@@ -162,6 +162,10 @@ bool MDL9_Code(const std::vector<uint8_t>& d, const mdl_registers& regs, std::ve
   const RIFF_section* tran = regs.sections.find("TRAN");
   std::unordered_map<int32_t, int32_t> lands, placed;  // where flow to a record lands; its own bytes
   bool open = false;
+  // Code that its scene graph places opens with that matrix's transform (a matrix that the
+  // section does not hold places nothing, as in the drawing).
+  if (const int32_t scene = Get_MDL9_scene_matrix(Run().MdlPath, regs.sections); scene >= 0)
+    open = Tran_Transform(d, tran, uint16_t(scene), out);
   for (const Code_Record& c : code) {
     lands[c.at] = int32_t(out.size());
     if (c.opcode == 0xC4) {

@@ -94,13 +94,16 @@ class Walker {
     const mdl_registers& regs = mdl_regs();
     end_ = regs.BGL_end;
     later_0x4A_ = regs.FSVer >= fs_FS2J;
+    scene_matrix_ = Is_MDL9(regs) ? Get_MDL9_scene_matrix(path, regs.sections) : -1;
   }
 
   void Run(int32_t start) {
     // Room for a reach of every record, so that the table never grows by rehashing.
     out_.reached.reserve(starts_.size());
     State s;
-    s.p = Uniform(1);
+    // An MDL9 model's code starts where its scene graph places it, until a 0xC4 names
+    // another matrix.
+    s.p = scene_matrix_ < 0 ? Uniform(1) : Compose(Uniform(1), Tran_Matrix(uint16_t(scene_matrix_)));
     Frame(start, Intern(std::move(s)), 0);
     for (auto& [pos, ways] : out_.reached)
       std::stable_sort(ways.begin(), ways.end(), [](const FlowReach& a, const FlowReach& b) {
@@ -446,6 +449,7 @@ class Walker {
   ModelFlow& out_;
   int32_t end_ = 0;
   bool later_0x4A_ = false;
+  int32_t scene_matrix_ = -1;  // the TRAN matrix of an MDL9 model's scene graph, or -1
   std::vector<State> states_;
   std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
   std::unordered_set<uint64_t> entered_;

@@ -4,6 +4,9 @@
 // why not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <random>
 
 #include "driver/RunHelper.h"
@@ -110,6 +113,29 @@ TEST(SectionFiles, ExtractedModelsWalkedAndDrawnAsMdl9Models) {
     EXPECT_EQ(d.layers.size() - d.layers.count("0") - d.layers.count("Defpoints"), 10u)
         << d.output;
     ASSERT_TRUE(d.has_extent) << d.output;
+    // Their code names no matrix: the scene graph's lays the row on the ground, inside the
+    // BBOX (least x, y, z, greatest x, y, z; the drawing's y is the simulator's z).
+    const std::vector<uint8_t> model = ReadFileBytes(mdl);
+    std::array<float, 6> bbox{};
+    ASSERT_GT(model.size(), 0x80u);
+    std::memcpy(bbox.data(), model.data() + 0x68, sizeof bbox);
+    const std::array<double, 6> want = {bbox[0], bbox[2], bbox[1], bbox[3], bbox[5], bbox[4]};
+    const double size = std::max({want[3] - want[0], want[4] - want[1], want[5] - want[2]});
+    for (size_t i = 0; i < 3; ++i) EXPECT_GE(d.extent[i], want[i] - 0.01 * size) << i;
+    for (size_t i = 3; i < 6; ++i) EXPECT_LE(d.extent[i], want[i] + 0.01 * size) << i;
+    EXPECT_GT(d.extent[4] - d.extent[1], 0.9 * (want[4] - want[1]));  // along the row
+
+    // Converted to FS2002, the scene graph's matrix becomes the transform around the code.
+    ASSERT_TRUE(env.Run({"--no-pause", "/f", mdl}).has_line("ZARC normally terminated."));
+    const std::string md8 = env.path(std::string(stem) + ".MD8");
+    env.dir().write(std::string(stem) + "8.MDL", Bytes().append(ReadFileBytes(md8)));
+    const std::string again = env.path(std::string(stem) + "8.MDL");
+    ASSERT_TRUE(env.Run({"--no-pause", "/x", again}).has_line("ZARC normally terminated."));
+    const DxfReading d8 = ReadWithEzdxf({env.path(std::string(stem) + "8.DXF")},
+                                        env.path(std::string(stem) + "8.PNG"));
+    EXPECT_EQ(d8.entities("POINT"), 10) << d8.output;
+    ASSERT_TRUE(d8.has_extent) << d8.output;
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(d8.extent[i], d.extent[i], 0.001 * size) << i;
   }
 }
 
