@@ -502,11 +502,14 @@ int Scale(std::string dir) {
     for (const Command& c : Commands()) {
       if (c.process == "-") continue;
       WholeRun w = Whole(c, model, times == 16 ? 1 : 3);
+      // A cell whose run failed, or whose peak is above the input's size + 64 MB, says so.
+      const bool above = w.peak_kb * 1024 > input + kSlackBytes;
       char cell[96];
-      std::snprintf(cell, sizeof cell, " %.2f s, %llu MB |", Quantile(w.run, 0.5),
-                    static_cast<unsigned long long>((w.peak_kb + 512) / 1024));
+      std::snprintf(cell, sizeof cell, " %.2f s, %llu MB%s%s |", Quantile(w.run, 0.5),
+                    static_cast<unsigned long long>((w.peak_kb + 512) / 1024),
+                    above ? " (above)" : "", w.ran ? "" : " (failed)");
       row += cell;
-      if (!w.ran || w.peak_kb * 1024 > input + kSlackBytes) met = false;
+      if (!w.ran || above) met = false;
     }
     std::printf("%s\n", row.c_str());
     std::fflush(stdout);
