@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 #include "base/BGLCode.h"
 #include "base/OS.h"
@@ -52,6 +53,49 @@ FlowPlacement Uniform(double unit) {
   return p;
 }
 
+// A set of 64-bit keys in one array, probed in line: no allocation per key. UINT64_MAX marks
+// a free slot (that key itself is kept in a flag).
+class KeySet {
+ public:
+  // True when the key was not in the set before.
+  bool insert(uint64_t key) {
+    if (key == kFree) return !std::exchange(has_free_key_, true);
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == kFree) {
+        slots_[i] = key;
+        ++count_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint64_t kFree = UINT64_MAX;
+  static size_t Hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    return size_t(k);
+  }
+  void Grow() {
+    std::vector<uint64_t> old(std::max<size_t>(64, 2 * slots_.size()), kFree);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (uint64_t key : old) {
+      if (key == kFree) continue;
+      size_t i = Hash(key) & mask;
+      while (slots_[i] != kFree) i = (i + 1) & mask;
+      slots_[i] = key;
+    }
+  }
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+  bool has_free_key_ = false;  // the key UINT64_MAX, kept beside the slots
+};
+
 // One frame's placement, and what the walk knows beside it.
 struct State {
   FlowPlacement p;
@@ -81,7 +125,10 @@ struct State {
 class Walker {
  public:
   Walker(std::string_view path, const BOF_regs& bof, ModelFlow& out)
-      : starts_(bof.record_starts), out_(out), marks_(bof.record_starts.size(), {0, 0}) {
+      : starts_(bof.record_starts),
+        out_(out),
+        marks_(bof.record_starts.size(), {0, 0}),
+        first_way_(bof.record_starts.size(), kNoWay) {
     std::span<const uint8_t> view;
     if (CachedContent(path, view)) {
       bytes_ = view;
@@ -98,17 +145,12 @@ class Walker {
   }
 
   void Run(int32_t start) {
-    // Room for a reach of every record, so that the table never grows by rehashing.
-    out_.reached.reserve(starts_.size());
     State s;
     // An MDL9 model's code starts where its scene graph places it, until a 0xC4 names
     // another matrix.
     s.p = scene_matrix_ < 0 ? Uniform(1) : Compose(Uniform(1), Tran_Matrix(uint16_t(scene_matrix_)));
     Frame(start, Intern(std::move(s)), 0);
-    for (auto& [pos, ways] : out_.reached)
-      std::stable_sort(ways.begin(), ways.end(), [](const FlowReach& a, const FlowReach& b) {
-        return (a.branch == 0) > (b.branch == 0);
-      });
+    Gather();
   }
 
  private:
@@ -167,15 +209,43 @@ class Walker {
     return Intern(std::move(s));
   }
 
-  void Reach(int32_t pos, uint32_t state) {
+  // The way of the state to the record numbered index (of the file-order walk), once.
+  void Reach(size_t index, uint32_t state) {
     const State& s = states_[state];
     // The placement's number, found once for each state.
     if (placement_of_.size() <= state) placement_of_.resize(states_.size(), UINT32_MAX);
     uint32_t& placement = placement_of_[state];
     if (placement == UINT32_MAX) placement = Placement(s.p);
     const FlowReach r{placement, s.branch};
-    std::vector<FlowReach>& ways = out_.reached[pos];
-    if (std::find(ways.begin(), ways.end(), r) == ways.end()) ways.push_back(r);
+    uint32_t& head = first_way_[index];
+    for (uint32_t w = head; w != kNoWay; w = ways_[w].next)
+      if (ways_[w].way == r) return;
+    if (ways_.size() >= kNoWay) return;  // past what the links can number
+    ways_.push_back({r, head});
+    head = uint32_t(ways_.size() - 1);
+  }
+
+  // The ways found into the flow's lists, in file order, each record's in the order they were
+  // found with the default's first.
+  void Gather() {
+    size_t records = 0;
+    for (uint32_t head : first_way_) records += head != kNoWay;
+    out_.reached.reserve(records);
+    out_.from.reserve(records + 1);
+    out_.ways.reserve(ways_.size());
+    std::vector<FlowReach> one;
+    for (size_t i = 0; i < first_way_.size(); ++i) {
+      if (first_way_[i] == kNoWay) continue;
+      one.clear();
+      for (uint32_t w = first_way_[i]; w != kNoWay; w = ways_[w].next) one.push_back(ways_[w].way);
+      std::reverse(one.begin(), one.end());  // the links run from the last found
+      std::stable_partition(one.begin(), one.end(), [](const FlowReach& r) { return r.branch == 0; });
+      out_.reached.push_back(starts_[i]);
+      out_.ways.insert(out_.ways.end(), one.begin(), one.end());
+      out_.from.push_back(uint32_t(out_.ways.size()));
+    }
+    std::vector<Way>().swap(ways_);
+    std::vector<uint32_t>().swap(first_way_);
   }
 
   // A condition: the default side and the other, which names a branch.
@@ -222,14 +292,14 @@ class Walker {
   // Walks the code that a call enters at entry with the state; once per entry and state.
   void Frame(int32_t entry, uint32_t state, int depth) {
     if (depth > kMaxDepth) return;
-    if (!entered_.insert(uint64_t(uint32_t(entry)) << 32 | state).second) return;
+    if (!entered_.insert(uint64_t(uint32_t(entry)) << 32 | state)) return;
     std::vector<std::pair<int32_t, uint32_t>> work{{entry, state}};
     // What this frame has walked: a record's marks hold the frame and the first two states it
     // was walked with here; further states, and positions that start no record, go to the set.
     // (A frame that this one calls marks over it: this one then walks such a record once
     // more, and the calls it makes there are entered already.)
     const uint64_t frame = uint64_t(++frames_) << 32;
-    std::unordered_set<uint64_t> seen;
+    KeySet seen;
     while (!work.empty()) {
       // Plain variables, not a structured binding: the lambdas below take pos, which clang
       // 14 cannot capture from a binding.
@@ -241,7 +311,11 @@ class Walker {
           out_.cut = true;
           return;
         }
-        const auto at = std::lower_bound(starts_.begin(), starts_.end(), pos);
+        // Mostly the record after the one before.
+        auto at = hint_ < starts_.size() && starts_[hint_] == pos
+                      ? starts_.begin() + ptrdiff_t(hint_)
+                      : std::lower_bound(starts_.begin(), starts_.end(), pos);
+        hint_ = size_t(at - starts_.begin()) + 1;
         const bool record = at != starts_.end() && *at == pos;
         if (record) {
           std::array<uint64_t, 2>& mark = marks_[size_t(at - starts_.begin())];
@@ -251,10 +325,10 @@ class Walker {
             mark = {mine, 0};
           } else if ((mark[1] & ~uint64_t(UINT32_MAX)) != frame) {
             mark[1] = mine;
-          } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) {
+          } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st)) {
             break;
           }
-        } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st).second) {
+        } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st)) {
           break;
         }
         ++out_.steps;
@@ -429,11 +503,11 @@ class Walker {
             break;
           }
           case 0x1A: case 0x29:
-            pools_.insert(pos);
+            pools_.push_back(pos);
             break;
           case 0x06: case 0x07: case 0x0F: case 0x10: case 0x20: case 0x2A: case 0x37:
           case 0x3E: case 0x7A: case 0xB2: case 0xB9: case 0xBA: case 0xBB:
-            Reach(pos, st);
+            Reach(size_t(at - starts_.begin()), st);
             break;
           default:
             break;
@@ -452,16 +526,27 @@ class Walker {
   int32_t scene_matrix_ = -1;  // the TRAN matrix of an MDL9 model's scene graph, or -1
   std::vector<State> states_;
   std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
-  std::unordered_set<uint64_t> entered_;
-  std::unordered_set<int32_t> pools_;
+  KeySet entered_;
+  std::vector<int32_t> pools_;  // as reached, with repeats
   std::vector<std::array<uint64_t, 2>> marks_;  // per record of the file-order walk: see Frame
   uint32_t frames_ = 0;
   std::vector<uint32_t> placement_of_;  // per state: its placement's number, once found
+  // The ways found: per record of the file-order walk, the last found (kNoWay: none), each
+  // linked to the one found before it.
+  static constexpr uint32_t kNoWay = UINT32_MAX;
+  struct Way {
+    FlowReach way;
+    uint32_t next = kNoWay;
+  };
+  std::vector<uint32_t> first_way_;
+  std::vector<Way> ways_;
+  size_t hint_ = 0;  // the record after the last one walked
 
  public:
   std::vector<int32_t> Pools() const {
-    std::vector<int32_t> v(pools_.begin(), pools_.end());
+    std::vector<int32_t> v = pools_;
     std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
     return v;
   }
 };
@@ -505,29 +590,19 @@ FlowPlacement Turn_Quaternion(double x, double y, double z, double w) {
   return r;
 }
 
-const std::vector<FlowReach>& ModelFlow::Reaches(int32_t pos) const {
-  static const std::vector<FlowReach> kNone;
-  if (order_.size() != reached.size()) {
-    order_.clear();
-    order_.reserve(reached.size());
-    for (const auto& [at, ways] : reached) order_.emplace_back(at, &ways);
-    std::sort(order_.begin(), order_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    cursor_ = 0;
-  }
+std::span<const FlowReach> ModelFlow::Reaches(int32_t pos) const {
   // From where the last question ended: the record there or the next few, else a search.
-  const size_t n = order_.size();
-  for (size_t i = cursor_; i < n && i < cursor_ + 4 && order_[i].first <= pos; ++i)
-    if (order_[i].first == pos) {
+  const size_t n = reached.size();
+  for (size_t i = cursor_; i < n && i < cursor_ + 4 && reached[i] <= pos; ++i)
+    if (reached[i] == pos) {
       cursor_ = i + 1;
-      return *order_[i].second;
+      return Ways(i);
     }
-  const auto it = std::lower_bound(order_.begin(), order_.end(), pos,
-                                   [](const auto& e, int32_t p) { return e.first < p; });
-  cursor_ = size_t(it - order_.begin());
-  if (it == order_.end() || it->first != pos) return kNone;
+  const auto it = std::lower_bound(reached.begin(), reached.end(), pos);
+  cursor_ = size_t(it - reached.begin());
+  if (it == reached.end() || *it != pos) return {};
   ++cursor_;
-  return *it->second;
+  return Ways(cursor_ - 1);
 }
 
 ModelFlow Walk_Model_Flow(std::string_view path, const BOF_regs& bof) {

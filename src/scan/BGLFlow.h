@@ -28,9 +28,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "scan/BGLObj.h"
@@ -56,24 +56,28 @@ struct ModelFlow {
   bool walked = false;  // the code was walked by its flow (not for scenery files)
   std::vector<FlowPlacement> placements;
   std::vector<std::string> branches{std::string()};  // branch 0, the default, has no name
-  // The drawing records reached (facets, lines, points, lights, draw lists), each with its
-  // distinct ways, the default first where it reaches them.
-  std::unordered_map<int32_t, std::vector<FlowReach>> reached;
+  // The drawing records reached (facets, lines, points, lights, draw lists) in file order,
+  // and their distinct ways, the default first where it reaches them: the ways of
+  // reached[i] are ways[from[i]] up to ways[from[i + 1]].
+  std::vector<int32_t> reached;
+  std::vector<uint32_t> from{0};
+  std::vector<FlowReach> ways;
   std::vector<int32_t> pools;  // the vertex pools (0x1A, 0x29) reached, in file order
   uint64_t steps = 0;     // records walked
   bool cut = false;       // the walk stopped at its step limit
   size_t off_record = 0;  // flow targets that fall inside a record of the file-order walk
 
+  // The ways of the i-th record reached.
+  std::span<const FlowReach> Ways(size_t i) const {
+    return {ways.data() + from[i], size_t(from[i + 1] - from[i])};
+  }
   // The ways the flow reaches the record at pos; empty when it never does. The geometry walk
   // asks in file order: a question a little after the one before costs a step or two.
-  const std::vector<FlowReach>& Reaches(int32_t pos) const;
+  std::span<const FlowReach> Reaches(int32_t pos) const;
   bool Default(const FlowReach& r) const { return r.branch == 0; }
 
  private:
-  // The records of `reached` in file order, made by the first question after it changed, and
-  // where the last question ended.
-  mutable std::vector<std::pair<int32_t, const std::vector<FlowReach>*>> order_;
-  mutable size_t cursor_ = 0;
+  mutable size_t cursor_ = 0;  // where the last question ended
 };
 
 // Walks the code of the scanned file at path by its flow, over the records that the last scan

@@ -345,12 +345,8 @@ class Strays {
       return it->second;
     };
     // The records reached in file order, met with the known ones in one pass.
-    std::vector<int32_t> reached;
-    reached.reserve(flow.reached.size());
-    for (const auto& entry : flow.reached) reached.push_back(entry.first);
-    std::sort(reached.begin(), reached.end());
     size_t j = 0;
-    for (int32_t pos : reached) {
+    for (int32_t pos : flow.reached) {
       while (j < known.size() && known[j] < pos) ++j;
       if (j < known.size() && known[j] == pos) continue;
       const u16 op = Get_VAR16(path, pos);

@@ -48,7 +48,8 @@ Counts Expected(const std::vector<uint8_t>& file, const BOF_regs& bof, const Mod
       if (least != INT32_MAX) first.try_emplace(least, number);
     }
   }
-  for (const auto& [pos, ways] : flow.reached) {
+  for (size_t i = 0; i < flow.reached.size(); ++i) {
+    const int32_t pos = flow.reached[i];
     if (!Face_Record(Word(file, pos))) continue;
     uint32_t part = 0;
     if (auto it = owner.find(pos); it != owner.end()) {
@@ -60,7 +61,7 @@ Counts Expected(const std::vector<uint8_t>& file, const BOF_regs& bof, const Mod
     }
     const int corners = Word(file, pos + 2);
     std::set<uint32_t> shown, every;
-    for (const FlowReach& w : ways) {
+    for (const FlowReach& w : flow.Ways(i)) {
       every.insert(w.placement);
       if (w.branch == 0) shown.insert(w.placement);
     }
