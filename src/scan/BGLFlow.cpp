@@ -127,8 +127,8 @@ class Walker {
   Walker(std::string_view path, const BOF_regs& bof, ModelFlow& out)
       : starts_(bof.record_starts),
         out_(out),
-        marks_(bof.record_starts.size(), {0, 0}),
-        first_way_(bof.record_starts.size(), kNoWay) {
+        marks_(bof.record_starts.size()),
+        ways_of_(bof.record_starts.size(), 0) {
     std::span<const uint8_t> view;
     if (CachedContent(path, view)) {
       bytes_ = view;
@@ -150,6 +150,7 @@ class Walker {
     // another matrix.
     s.p = scene_matrix_ < 0 ? Uniform(1) : Compose(Uniform(1), Tran_Matrix(uint16_t(scene_matrix_)));
     Frame(start, Intern(std::move(s)), 0);
+    std::vector<Mark>().swap(marks_);  // room for the lists Gather makes
     Gather();
   }
 
@@ -217,35 +218,50 @@ class Walker {
     uint32_t& placement = placement_of_[state];
     if (placement == UINT32_MAX) placement = Placement(s.p);
     const FlowReach r{placement, s.branch};
-    uint32_t& head = first_way_[index];
-    for (uint32_t w = head; w != kNoWay; w = ways_[w].next)
-      if (ways_[w].way == r) return;
-    if (ways_.size() >= kNoWay) return;  // past what the links can number
-    ways_.push_back({r, head});
-    head = uint32_t(ways_.size() - 1);
+    uint32_t& node = ways_of_[index];
+    if (node == last_from_ && r == last_way_) {
+      node = last_to_;
+      return;
+    }
+    const uint32_t from = node;
+    auto [it, added] = step_.try_emplace(Step_Key{from, r}, 0);
+    if (added) {
+      uint32_t to = Node_Count();
+      for (uint32_t n = from; n != 0; n = nodes_[n].parent)
+        if (nodes_[n].way == r) to = from;  // found that way before
+      if (to != from) nodes_.push_back({r, from});
+      it->second = to;
+    }
+    node = it->second;
+    last_from_ = from, last_way_ = r, last_to_ = node;
   }
 
-  // The ways found into the flow's lists, in file order, each record's in the order they were
-  // found with the default's first.
+  // The ways found into the flow's lists: the records reached in file order, and each list of
+  // ways once, in the order they were found with the default's first.
   void Gather() {
-    size_t records = 0;
-    for (uint32_t head : first_way_) records += head != kNoWay;
-    out_.reached.reserve(records);
-    out_.from.reserve(records + 1);
-    out_.ways.reserve(ways_.size());
+    std::vector<uint32_t> list_of(nodes_.size(), UINT32_MAX);
     std::vector<FlowReach> one;
-    for (size_t i = 0; i < first_way_.size(); ++i) {
-      if (first_way_[i] == kNoWay) continue;
-      one.clear();
-      for (uint32_t w = first_way_[i]; w != kNoWay; w = ways_[w].next) one.push_back(ways_[w].way);
-      std::reverse(one.begin(), one.end());  // the links run from the last found
-      std::stable_partition(one.begin(), one.end(), [](const FlowReach& r) { return r.branch == 0; });
+    size_t records = 0;
+    for (uint32_t node : ways_of_) records += node != 0;
+    out_.reached.reserve(records);
+    out_.list.reserve(records);
+    for (size_t i = 0; i < ways_of_.size(); ++i) {
+      const uint32_t node = ways_of_[i];
+      if (node == 0) continue;
+      if (list_of[node] == UINT32_MAX) {
+        one.clear();
+        for (uint32_t n = node; n != 0; n = nodes_[n].parent) one.push_back(nodes_[n].way);
+        std::reverse(one.begin(), one.end());  // the links run from the last found
+        std::stable_partition(one.begin(), one.end(),
+                              [](const FlowReach& w) { return w.branch == 0; });
+        list_of[node] = uint32_t(out_.from.size() - 1);
+        out_.ways.insert(out_.ways.end(), one.begin(), one.end());
+        out_.from.push_back(uint32_t(out_.ways.size()));
+      }
       out_.reached.push_back(starts_[i]);
-      out_.ways.insert(out_.ways.end(), one.begin(), one.end());
-      out_.from.push_back(uint32_t(out_.ways.size()));
+      out_.list.push_back(list_of[node]);
     }
-    std::vector<Way>().swap(ways_);
-    std::vector<uint32_t>().swap(first_way_);
+    std::vector<uint32_t>().swap(ways_of_);
   }
 
   // A condition: the default side and the other, which names a branch.
@@ -294,11 +310,11 @@ class Walker {
     if (depth > kMaxDepth) return;
     if (!entered_.insert(uint64_t(uint32_t(entry)) << 32 | state)) return;
     std::vector<std::pair<int32_t, uint32_t>> work{{entry, state}};
-    // What this frame has walked: a record's marks hold the frame and the first two states it
+    // What this frame has walked: a record's mark holds the frame and the first three states it
     // was walked with here; further states, and positions that start no record, go to the set.
     // (A frame that this one calls marks over it: this one then walks such a record once
     // more, and the calls it makes there are entered already.)
-    const uint64_t frame = uint64_t(++frames_) << 32;
+    const uint32_t frame = ++frames_;
     KeySet seen;
     while (!work.empty()) {
       // Plain variables, not a structured binding: the lambdas below take pos, which clang
@@ -318,13 +334,15 @@ class Walker {
         hint_ = size_t(at - starts_.begin()) + 1;
         const bool record = at != starts_.end() && *at == pos;
         if (record) {
-          std::array<uint64_t, 2>& mark = marks_[size_t(at - starts_.begin())];
-          const uint64_t mine = frame | st;
-          if (mark[0] == mine || mark[1] == mine) break;
-          if ((mark[0] & ~uint64_t(UINT32_MAX)) != frame) {
-            mark = {mine, 0};
-          } else if ((mark[1] & ~uint64_t(UINT32_MAX)) != frame) {
-            mark[1] = mine;
+          Mark& mark = marks_[size_t(at - starts_.begin())];
+          if (mark.frame != frame) {
+            mark = {frame, {st, Mark::kNone, Mark::kNone}};
+          } else if (mark.states[0] == st || mark.states[1] == st || mark.states[2] == st) {
+            break;
+          } else if (mark.states[1] == Mark::kNone) {
+            mark.states[1] = st;
+          } else if (mark.states[2] == Mark::kNone) {
+            mark.states[2] = st;
           } else if (!seen.insert(uint64_t(uint32_t(pos)) << 32 | st)) {
             break;
           }
@@ -528,18 +546,41 @@ class Walker {
   std::unordered_map<std::string, uint32_t> state_index_, placement_index_, branch_index_;
   KeySet entered_;
   std::vector<int32_t> pools_;  // as reached, with repeats
-  std::vector<std::array<uint64_t, 2>> marks_;  // per record of the file-order walk: see Frame
+  // Per record of the file-order walk: the frame that walked it last and the first three
+  // states it walked it with (see Frame).
+  struct Mark {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t frame = 0;
+    std::array<uint32_t, 3> states{kNone, kNone, kNone};
+  };
+  std::vector<Mark> marks_;
   uint32_t frames_ = 0;
   std::vector<uint32_t> placement_of_;  // per state: its placement's number, once found
-  // The ways found: per record of the file-order walk, the last found (kNoWay: none), each
-  // linked to the one found before it.
-  static constexpr uint32_t kNoWay = UINT32_MAX;
-  struct Way {
+  // The ways found: per record of the file-order walk, a node of a tree whose path from the
+  // root (node 0, no way) holds its ways, the last found at the node. Records reached the
+  // same ways in the same order share the node, and a step from a node by a way is found
+  // once.
+  struct Node {
     FlowReach way;
-    uint32_t next = kNoWay;
+    uint32_t parent = 0;
   };
-  std::vector<uint32_t> first_way_;
-  std::vector<Way> ways_;
+  struct Step_Key {
+    uint32_t node;
+    FlowReach way;
+    bool operator==(const Step_Key&) const = default;
+  };
+  struct Step_Hash {
+    size_t operator()(const Step_Key& k) const {
+      uint64_t h = (uint64_t(k.node) << 32 | k.way.placement) * 0x9E3779B97F4A7C15ull;
+      return size_t((h ^ (h >> 29) ^ k.way.branch) * 0xBF58476D1CE4E5B9ull >> 16);
+    }
+  };
+  uint32_t Node_Count() const { return uint32_t(nodes_.size()); }
+  std::vector<uint32_t> ways_of_;
+  std::vector<Node> nodes_{Node{}};
+  std::unordered_map<Step_Key, uint32_t, Step_Hash> step_;
+  uint32_t last_from_ = UINT32_MAX, last_to_ = 0;  // the last step taken
+  FlowReach last_way_;
   size_t hint_ = 0;  // the record after the last one walked
 
  public:

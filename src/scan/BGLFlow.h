@@ -57,9 +57,11 @@ struct ModelFlow {
   std::vector<FlowPlacement> placements;
   std::vector<std::string> branches{std::string()};  // branch 0, the default, has no name
   // The drawing records reached (facets, lines, points, lights, draw lists) in file order,
-  // and their distinct ways, the default first where it reaches them: the ways of
-  // reached[i] are ways[from[i]] up to ways[from[i + 1]].
+  // and their distinct ways, the default first where it reaches them: the ways of reached[i]
+  // are list number l = list[i], ways[from[l]] up to ways[from[l + 1]]. Records reached the
+  // same ways share a list.
   std::vector<int32_t> reached;
+  std::vector<uint32_t> list;
   std::vector<uint32_t> from{0};
   std::vector<FlowReach> ways;
   std::vector<int32_t> pools;  // the vertex pools (0x1A, 0x29) reached, in file order
@@ -69,7 +71,8 @@ struct ModelFlow {
 
   // The ways of the i-th record reached.
   std::span<const FlowReach> Ways(size_t i) const {
-    return {ways.data() + from[i], size_t(from[i + 1] - from[i])};
+    const uint32_t l = list[i];
+    return {ways.data() + from[l], size_t(from[l + 1] - from[l])};
   }
   // The ways the flow reaches the record at pos; empty when it never does. The geometry walk
   // asks in file order: a question a little after the one before costs a step or two.
