@@ -126,14 +126,59 @@ void AppendDigits(std::string& out, double x, int d) {
   }
 }
 
+// x scaled by 10^d and rounded as AppendReal's integer path rounds it, its text being these
+// digits with d decimals (and a '-' for a negative x unless n is 0); false where AppendReal
+// leaves the value to RealStr.
+bool ScaledDigits(double x, int d, uint64_t& n) {
+  if (d < 0 || d > 9) return false;
+  const double a = std::fabs(x * kPow10[d]);
+  if (!(a < 1e15)) return false;
+  const double whole = std::floor(a), frac = a - whole;
+  if (!(std::fabs(frac - 0.5) > a * 4e-16 + 1e-300)) return false;
+  n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+  return true;
+}
+
+// The text of the smallest decimals, from the given ones on, whose value reads back so that
+// same(value) holds. Up to 9 decimals the text is worked out in integers: n (below 2^53) and
+// 10^d are exact doubles, so their quotient is the double nearest n / 10^d, the very number
+// a reader of the text finds; only where that does not hold is the text made and read.
 template <class Same>
 void AppendExact(std::string& out, double x, int width, int decimals, Same same) {
   if (!std::isfinite(x)) {
     AppendReal(out, x, width, decimals);
     return;
   }
+  int from = decimals;  // the first decimals left to the text
+  for (int d = decimals; d <= 9; ++d) {
+    uint64_t n = 0;
+    if (!ScaledDigits(x, d, n)) break;
+    from = d + 1;
+    const double v = double(n) / kPow10[d];
+    bool minus = x < 0 && n != 0;
+    bool ok = same(minus ? -v : v);
+    if (!ok && x == 0 && std::signbit(x)) ok = same(-v), minus = true;
+    if (!ok) continue;
+    char buf[40];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int i = 0; i < d; ++i) {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    }
+    if (d > 0) *--p = '.';
+    do {
+      *--p = char('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    if (minus) *--p = '-';
+    const size_t len = size_t(end - p);
+    if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
+    out.append(p, len);
+    return;
+  }
   std::string t;
-  for (int d = decimals;; ++d) {
+  for (int d = from;; ++d) {
     t.clear();
     AppendDigits(t, x, d);
     double y = 0;
