@@ -167,6 +167,9 @@ class TextFile {
   // Keeps the text written from now on in memory until Release, so that it can be read back
   // (Since) or taken back (Cut); returns the mark where it begins.
   size_t Hold();
+  bool Held() const { return held_; }
+  // The mark where the text written next begins, while the text is held.
+  size_t Mark() const { return buffer_.size(); }
   std::string_view Since(size_t mark) const;
   void Cut(size_t mark);
   void Release();

@@ -144,10 +144,10 @@ bool ScaledDigits(double x, int d, uint64_t& n) {
 // 10^d are exact doubles, so their quotient is the double nearest n / 10^d, the very number
 // a reader of the text finds; only where that does not hold is the text made and read.
 template <class Same>
-void AppendExact(std::string& out, double x, int width, int decimals, Same same) {
+bool AppendExact(std::string& out, double x, int width, int decimals, Same same) {
   if (!std::isfinite(x)) {
     AppendReal(out, x, width, decimals);
-    return;
+    return false;
   }
   int from = decimals;  // the first decimals left to the text
   for (int d = decimals; d <= 9; ++d) {
@@ -175,17 +175,18 @@ void AppendExact(std::string& out, double x, int width, int decimals, Same same)
     const size_t len = size_t(end - p);
     if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
     out.append(p, len);
-    return;
+    return true;
   }
+  bool read_back = false;
   std::string t;
   for (int d = from;; ++d) {
     t.clear();
     AppendDigits(t, x, d);
     double y = 0;
-    if (Asm_Number(t, y) && same(y)) break;
+    if ((read_back = Asm_Number(t, y) && same(y))) break;
     if (x == 0 && std::signbit(x) && t[0] != '-') {
       t.insert(t.begin(), '-');
-      if (Asm_Number(t, y) && same(y)) break;
+      if ((read_back = Asm_Number(t, y) && same(y))) break;
     }
     if (d >= kMostDecimals) {
       t.clear();
@@ -195,13 +196,14 @@ void AppendExact(std::string& out, double x, int width, int decimals, Same same)
   }
   if (t.size() < size_t(std::max(width, 0))) out.append(size_t(width) - t.size(), ' ');
   out += t;
+  return read_back;
 }
 
-// A 32-bit real field.
-void AppendFloat(std::string& out, float f, int width, int decimals) {
+// A 32-bit real field; true when its text reads back as the same bits.
+bool AppendFloat(std::string& out, float f, int width, int decimals) {
   const uint32_t bits = std::bit_cast<uint32_t>(f);
-  AppendExact(out, f, width, decimals,
-              [bits](double y) { return std::bit_cast<uint32_t>(Asm_Float(y)) == bits; });
+  return AppendExact(out, f, width, decimals,
+                     [bits](double y) { return std::bit_cast<uint32_t>(Asm_Float(y)) == bits; });
 }
 void AppendFloat(std::string& out, float f) {
   AppendFloat(out, f, FormatWidth(), FormatDecimals());
@@ -925,21 +927,80 @@ void PutRows(TextFile& F, std::string_view head, size_t n, Row row) {
 
 }  // namespace
 
+namespace {
+
+SCA_Known_Bytes& Known() {
+  static SCA_Known_Bytes known;
+  return known;
+}
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Starts the known bytes of a statement about to be written to F; false (none known) unless
+// F is held, its text thus a mark of it.
+bool Begin_Known(TextFile& F) {
+  SCA_Known_Bytes& k = Known();
+  k.file = nullptr;
+  k.bytes.clear();
+  if (!F.Held()) return false;
+  k.from = F.Mark();
+  return true;
+}
+// The statement written: its bytes are known when every value of it read back.
+void End_Known(TextFile& F, bool known) {
+  SCA_Known_Bytes& k = Known();
+  if (!known || !F.Held()) {
+    k.bytes.clear();
+    return;
+  }
+  k.to = F.Mark();
+  k.file = &F;
+}
+
+}  // namespace
+
+const SCA_Known_Bytes& SCA_Known() { return Known(); }
+void Clear_SCA_Known() {
+  Known().file = nullptr;
+  Known().bytes.clear();
+}
+
 void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
   const int width = FormatWidth(), decimals = FormatDecimals();
+  // The bytes the statement assembles to: its opcode, count and reserved word 0, then the
+  // values, each the same bits as long as its text reads back.
+  bool known = Begin_Known(F);
+  std::vector<uint8_t>& bytes = Known().bytes;
+  if (known) {
+    bytes.reserve(8 + 32 * n);
+    Put16(bytes, 0xB5);
+    Put16(bytes, uint16_t(n));
+    Put32(bytes, 0);
+  }
   PutRows(F, "VertexList( 0", n, [&](std::string& line, size_t i) {
     const vertex_rec& v = list.vertex_list[i];
     const float values[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv};
     for (size_t k = 0; k < 8; ++k) {
       if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
-      AppendFloat(line, values[k], width, decimals);
+      const bool exact = AppendFloat(line, values[k], width, decimals);
+      if (known) {
+        known = exact;
+        Put32(bytes, std::bit_cast<uint32_t>(values[k]));
+      }
     }
     line += "    ;";
     AppendInt(line, int64_t(i));
     line += "  PH";
     AppendInt(line, Phase(v.x, v.y, v.z));
   });
+  End_Known(F, known);
 }
 
 void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
@@ -1008,6 +1069,20 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
   for (size_t i = 0; i < n; ++i)
     for (uint16_t p : {list.indexes[i].p1, list.indexes[i].p2, list.indexes[i].p3})
       top = std::max<uint32_t>(top, uint32_t(p) + 1);
+  // The bytes the statement assembles to: the vertex count is the one written, or else the
+  // one the indices give, which is the same.
+  const bool known = Begin_Known(F);
+  if (known) {
+    std::vector<uint8_t>& bytes = Known().bytes;
+    bytes.reserve(8 + 6 * n);
+    Put16(bytes, 0xB9);
+    Put16(bytes, list.vertex_start);
+    Put16(bytes, list.vertex_count);
+    Put16(bytes, uint16_t(3 * n));
+    for (size_t i = 0; i < n; ++i)
+      for (uint16_t p : {list.indexes[i].p1, list.indexes[i].p2, list.indexes[i].p3})
+        Put16(bytes, p);
+  }
   PutRows(F, "DrawTriList( " + IntStr(start) + VertexCount(list.vertex_count, top), n,
           [&](std::string& line, size_t i) {
     const index& t = list.indexes[i];
@@ -1031,6 +1106,7 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
     line += ' ';
     phase(line, t.p3);
   });
+  End_Known(F, known);
 }
 
 void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
@@ -1056,6 +1132,7 @@ void Put_SCA_DRAW_POINT_LIST(TextFile& F, const BGL_DRAW_POINT_LIST& head,
 }
 
 void Reset_BGLSca() {
+  Clear_SCA_Known();
   Set_SCA_Block_End(-1);
   ScaF().Close();
   Bind_ScaF(nullptr);

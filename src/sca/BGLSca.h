@@ -114,6 +114,19 @@ void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list);
 void Put_SCA_DRAW_POINT_LIST(TextFile& F, const BGL_DRAW_POINT_LIST& head,
                              const std::vector<uint16_t>& points);
 
+// ---- The bytes of a statement, known as it is written -------------------------------------
+// The vertex and triangle list statements, when every value of them reads back as it was
+// written, know the bytes they assemble to: they leave these with where their text stands
+// in the held source file, and the walk compares them with the record's bytes instead of
+// assembling the text again (the lines around it being comments and labels only).
+struct SCA_Known_Bytes {
+  const TextFile* file = nullptr;  // nullptr: none known
+  size_t from = 0, to = 0;         // the statement's text, marks of the held file
+  std::vector<uint8_t> bytes;
+};
+const SCA_Known_Bytes& SCA_Known();
+void Clear_SCA_Known();
+
 void Reset_BGLSca();
 
 }  // namespace zarc

@@ -77,6 +77,16 @@ void Add_Gap(Scan& s, int32_t from, int32_t to) {
 // The end of the bytes a step may keep: the record's end within the file.
 int32_t Step_End(const Scan& s) { return int32_t(std::min<int64_t>(s.pos, s.file_size)); }
 
+// Text of comment lines, label lines and blank lines only: it assembles to nothing.
+bool Notes_Only(std::string_view text) {
+  bool only = true;
+  ForEachLineOf(text, [&](std::string_view line) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at != std::string_view::npos && line[at] != ';' && line[at] != ':') only = false;
+  });
+  return only;
+}
+
 // After a step that walked [start, pos): the text it wrote since mark stays when it assembles
 // back to the same bytes; otherwise it is taken back, its own label lines excepted, and the
 // record is kept as data words with a comment naming it (a step that is no record joins the
@@ -89,10 +99,21 @@ void Source_Check(Scan& s, size_t mark, int32_t start, uint16_t opcode, bool rec
     return;
   }
   const std::vector<uint8_t> bytes = Bytes_Of(s, start, end);
-  std::string text(sca.Since(mark));
-  std::vector<uint8_t> again;
-  if (!text.empty() && Assemble_SCA_Record(text, start, again) && again == bytes) {
+  const std::string_view held = sca.Since(mark);
+  bool same = false;
+  const SCA_Known_Bytes& known = SCA_Known();
+  if (known.file == &sca && known.from >= mark && known.from <= known.to &&
+      known.to - mark <= held.size() &&
+      Notes_Only(held.substr(0, known.from - mark)) && Notes_Only(held.substr(known.to - mark))) {
+    same = known.bytes == bytes;
+  } else {
+    std::vector<uint8_t> again;
+    same = !held.empty() && Assemble_SCA_Record(held, start, again) && again == bytes;
+  }
+  Clear_SCA_Known();
+  if (same) {
     if (s.gap_start >= 0) {
+      const std::string text(held);
       sca.Cut(mark);
       Put_Gap_Source(s);
       sca.Write(text);
@@ -100,6 +121,7 @@ void Source_Check(Scan& s, size_t mark, int32_t start, uint16_t opcode, bool rec
     sca.Release();
     return;
   }
+  const std::string text(held);
   sca.Cut(mark);
   sca.Release();
   // A record the walk took, with a statement that does not read back or with none at all
@@ -328,6 +350,7 @@ void Walk_Step(Scan& s) {
   const int32_t start = s.pos;
   const uint16_t opcode = s.opcode;
   const size_t mark = s.source ? s.sca.Hold() : 0;
+  if (s.source) Clear_SCA_Known();
   bool record = false;
   mdl_registers& regs = mdl_regs();
   if (regs.FSVer == fs_FS98 && (regs.DSVer & 0xFF) == ds_ZARC && s.opcode == 0xBC) {
