@@ -209,8 +209,8 @@ void AppendFloat(std::string& out, float f) {
   AppendFloat(out, f, FormatWidth(), FormatDecimals());
 }
 // A dot reference: the 32-bit field divided by 32767.
-void AppendDot(std::string& out, int32_t n) {
-  AppendExact(out, double(n) / 32767.0, FormatWidth(), FormatDecimals(),
+bool AppendDot(std::string& out, int32_t n) {
+  return AppendExact(out, double(n) / 32767.0, FormatWidth(), FormatDecimals(),
               [n](double y) { return Asm_Dot(y) == n; });
 }
 // A 16-bit angle in degrees, the field taken as signed or unsigned.
@@ -652,11 +652,70 @@ void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, 
 
 namespace {
 
+SCA_Known_Bytes& Known() {
+  static SCA_Known_Bytes known;
+  return known;
+}
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Starts the known bytes of a statement about to be written to F; false (none known) unless
+// F is held, its text thus a mark of it.
+bool Begin_Known(TextFile& F) {
+  SCA_Known_Bytes& k = Known();
+  k.file = nullptr;
+  k.bytes.clear();
+  if (!F.Held()) return false;
+  k.from = F.Mark();
+  return true;
+}
+// The statement written: its bytes are known when every value of it read back.
+void End_Known(TextFile& F, bool known) {
+  SCA_Known_Bytes& k = Known();
+  if (!known || !F.Held()) {
+    k.bytes.clear();
+    return;
+  }
+  k.to = F.Mark();
+  k.file = &F;
+}
+
+}  // namespace
+
+const SCA_Known_Bytes& SCA_Known() { return Known(); }
+void Clear_SCA_Known() {
+  Known().file = nullptr;
+  Known().bytes.clear();
+}
+
+namespace {
+
 template <class List>
 void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vectors) {
-  F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
   const size_t width = FormatWidth();
   const size_t n = std::min<size_t>(rec.count, rec.vertex.size());
+  // The bytes the statement assembles to: its opcode, first point, count and coordinates.
+  const bool known = Begin_Known(F);
+  if (known) {
+    std::vector<uint8_t>& bytes = Known().bytes;
+    bytes.reserve(6 + (vectors ? 12 : 6) * n);
+    Put16(bytes, vectors ? 0x29 : 0x1A);
+    Put16(bytes, rec.starting_index);
+    Put16(bytes, uint16_t(n));
+    for (size_t i = 0; i < n; ++i) {
+      const auto& v = rec.vertex[i];
+      for (s16 c : {v.x, v.y, v.z}) Put16(bytes, uint16_t(c));
+      if constexpr (requires { v.nx; })
+        for (s16 c : {v.nx, v.ny, v.nz}) Put16(bytes, uint16_t(c));
+    }
+  }
+  F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
   for (size_t i = 0; i < n; ++i) {
     const auto& v = rec.vertex[i];
     std::string& line = Line();
@@ -679,12 +738,34 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
     F.WriteLn(line);
   }
   F.WriteLn(" )");
+  End_Known(F, known);
 }
 
 // keyword( [m ]nx ny nz dot<sep>vertices )
 template <class Rec, class Vertex>
-void PutPolygon(TextFile& F, std::string_view keyword, bool mode, const Rec& rec,
-                std::string_view after_dot, std::string_view between, Vertex vertex) {
+void PutPolygon(TextFile& F, uint16_t opcode, std::string_view keyword, bool mode,
+                const Rec& rec, std::string_view after_dot, std::string_view between,
+                Vertex vertex) {
+  const size_t n = std::min<size_t>(rec.count, rec.vertices.size());
+  // The bytes the statement assembles to: the opcode of its keyword, the count, the normal,
+  // the dot reference as long as its text reads back, and the vertices.
+  bool known = Begin_Known(F);
+  if (known) {
+    std::vector<uint8_t>& bytes = Known().bytes;
+    bytes.reserve(14 + 6 * n);
+    Put16(bytes, opcode);
+    Put16(bytes, uint16_t(n));
+    for (s16 c : {rec.nx, rec.ny, rec.nz}) Put16(bytes, uint16_t(c));
+    Put32(bytes, uint32_t(rec.dot_ref));
+    for (size_t i = 0; i < n; ++i) {
+      const auto& v = rec.vertices[i];
+      if constexpr (requires { v.p; }) {
+        for (s16 c : {v.p, v.tx, v.tz}) Put16(bytes, uint16_t(c));
+      } else {
+        Put16(bytes, uint16_t(v));
+      }
+    }
+  }
   std::string& line = Line();
   line += keyword;
   line += "( ";
@@ -695,15 +776,15 @@ void PutPolygon(TextFile& F, std::string_view keyword, bool mode, const Rec& rec
   line += ' ';
   AppendInt(line, rec.nz);
   line += ' ';
-  AppendDot(line, rec.dot_ref);
+  known = AppendDot(line, rec.dot_ref) && known;
   line += after_dot;
-  const size_t n = std::min<size_t>(rec.count, rec.vertices.size());
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) line += between;
     vertex(line, rec.vertices[i]);
   }
   line += " )";
   F.WriteLn(line);
+  End_Known(F, known);
 }
 
 void TexVertex(std::string& line, const vertic_rec& v) {
@@ -723,16 +804,16 @@ void Put_SCA_GRESLIST(TextFile& F, const BGL_GRESLIST& rec) {
 }
 
 void Put_SCA_FACET_TMAP(TextFile& F, const BGL_FACET_TMAP& rec) {
-  PutPolygon(F, "TexPoly", true, rec, "  ", "  ", TexVertex);
+  PutPolygon(F, 0x20, "TexPoly", true, rec, "  ", "  ", TexVertex);
 }
 void Put_SCA_GFACET(TextFile& F, const BGL_GFACET& rec) {
-  PutPolygon(F, "ShadedPoly", true, rec, "  ", " ", IndexVertex);
+  PutPolygon(F, 0x2A, "ShadedPoly", true, rec, "  ", " ", IndexVertex);
 }
 void Put_SCA_FACET(TextFile& F, const BGL_FACET& rec) {
-  PutPolygon(F, "Poly", true, rec, " ", " ", IndexVertex);
+  PutPolygon(F, 0x3E, "Poly", true, rec, " ", " ", IndexVertex);
 }
 void Put_SCA_GFACET_TMAP(TextFile& F, const BGL_GFACET_TMAP& rec) {
-  PutPolygon(F, "ShadedTexPoly", false, rec, "  ", "  ", TexVertex);
+  PutPolygon(F, 0x7A, "ShadedTexPoly", false, rec, "  ", "  ", TexVertex);
 }
 
 void Put_SCA_SCALE_AGL(TextFile& F, const BGL_SCALE_AGL& rec, int32_t pos) {
@@ -926,50 +1007,6 @@ void PutRows(TextFile& F, std::string_view head, size_t n, Row row) {
 }
 
 }  // namespace
-
-namespace {
-
-SCA_Known_Bytes& Known() {
-  static SCA_Known_Bytes known;
-  return known;
-}
-
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
-// Starts the known bytes of a statement about to be written to F; false (none known) unless
-// F is held, its text thus a mark of it.
-bool Begin_Known(TextFile& F) {
-  SCA_Known_Bytes& k = Known();
-  k.file = nullptr;
-  k.bytes.clear();
-  if (!F.Held()) return false;
-  k.from = F.Mark();
-  return true;
-}
-// The statement written: its bytes are known when every value of it read back.
-void End_Known(TextFile& F, bool known) {
-  SCA_Known_Bytes& k = Known();
-  if (!known || !F.Held()) {
-    k.bytes.clear();
-    return;
-  }
-  k.to = F.Mark();
-  k.file = &F;
-}
-
-}  // namespace
-
-const SCA_Known_Bytes& SCA_Known() { return Known(); }
-void Clear_SCA_Known() {
-  Known().file = nullptr;
-  Known().bytes.clear();
-}
 
 void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.vertex_list.size());
