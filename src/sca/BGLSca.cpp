@@ -1028,7 +1028,9 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
       if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
       const bool exact = AppendFloat(line, values[k], width, decimals);
       if (known) {
-        known = exact;
+        // A negative zero without decimals is the word "-0", which the assembler takes
+        // for the integer 0: such a list is left to it.
+        known = exact && !(values[k] == 0 && std::signbit(values[k]) && decimals <= 0);
         Put32(bytes, std::bit_cast<uint32_t>(values[k]));
       }
     }

@@ -1,8 +1,11 @@
 // The statements of single records and the text forms they are made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -467,6 +470,126 @@ TEST_F(Statements, RealsGetTheDecimalsTheyNeedToReadBack) {
   ASSERT_EQ(p.size(), 6u);
   ASSERT_TRUE(Asm_Number(p[5], x)) << p[5];
   EXPECT_EQ(Asm_Dot(x), 12345) << p[5];
+}
+
+}  // namespace
+}  // namespace zarc::test
+
+namespace zarc::test {
+namespace {
+
+// The list statements that know the bytes they assemble to, written to a held file from
+// records of random values: the bytes they leave are those the assembler makes of their text,
+// and a value whose text cannot read back leaves none.
+class KnownBytes : public SourceText {
+ protected:
+  uint64_t state_ = 0x2545F4914F6CDD1Dull;
+  uint64_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  s16 Short() { return s16(uint16_t(Next())); }
+  float Real() {
+    switch (Next() % 5) {
+      case 0: return float(int64_t(Next() % 2000001) - 1000000) / 1024.0f;
+      case 1: return Next() % 2 ? -0.0f : 0.0f;
+      case 2: return std::bit_cast<float>(uint32_t(Next()) & 0xBFFFFFFFu);  // finite
+      case 3: return float(double(int64_t(Next() % 200001) - 100000) / 7.0);
+      default: return std::bit_cast<float>(uint32_t(Next() % 0x00800000u));  // subnormal
+    }
+  }
+  // Writes the statement to a held file and checks what it leaves; true when bytes are known.
+  bool Check(const std::function<void(TextFile&)>& write, const std::string& what) {
+    TextFile f;
+    f.Create(dir_.file("KNOWN.SCA"));
+    const size_t mark = f.Hold();
+    Clear_SCA_Known();
+    write(f);
+    const SCA_Known_Bytes& known = SCA_Known();
+    if (known.file == nullptr) return false;
+    EXPECT_EQ(known.file, &f) << what;
+    EXPECT_EQ(known.from, mark) << what;
+    EXPECT_EQ(known.to, mark + f.Since(mark).size()) << what;
+    std::vector<uint8_t> again;
+    EXPECT_TRUE(Assemble_SCA_Record(f.Since(mark), 0, again)) << what;
+    EXPECT_EQ(again, known.bytes) << what << "\n" << f.Since(mark);
+    f.Release();
+    Clear_SCA_Known();
+    return true;
+  }
+};
+
+TEST_F(KnownBytes, ListStatementsKnowWhatTheyAssembleTo) {
+  for (int round = 0; round < 140; ++round) {
+    Format(round % 3 == 0 ? 8 : 0, int(round % 7));
+    const std::string what = "round " + std::to_string(round);
+    BGL_VERTEX_LIST vl;
+    vl.count = uint16_t(Next() % 6);
+    for (size_t i = 0; i < vl.count + (round % 4 == 0 ? 1u : 0u); ++i)
+      vl.vertex_list.push_back({Real(), Real(), Real(), Real(), Real(), Real(), Real(), Real()});
+    // Without decimals a negative zero is "-0", an integer to the assembler: no bytes known.
+    const bool known = Check([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, vl); }, what + " vertices");
+    EXPECT_TRUE(known || round % 7 == 0) << what;
+
+    BGL_DRAW_TRIANGLE_LIST tl;
+    tl.vertex_start = uint16_t(Next());
+    const size_t n = Next() % 5;
+    uint16_t top = 0;
+    for (size_t i = 0; i < n; ++i) {
+      index t{uint16_t(Next() % 40), uint16_t(Next() % 40), uint16_t(Next() % 40)};
+      top = std::max({top, uint16_t(t.p1 + 1), uint16_t(t.p2 + 1), uint16_t(t.p3 + 1)});
+      tl.indexes.push_back(t);
+    }
+    tl.index_count = uint16_t(3 * n + (round % 5 == 0 ? 2 : 0));
+    tl.vertex_count = round % 2 ? top : uint16_t(Next() % 50);
+    EXPECT_TRUE(Check([&](TextFile& f) { Put_SCA_DRAW_TRIANGLE_LIST(f, tl, vl); },
+                      what + " triangles"));
+
+    BGL_RESLIST pts;
+    BGL_GRESLIST vpts;
+    pts.starting_index = vpts.starting_index = uint16_t(Next());
+    pts.count = vpts.count = uint16_t(Next() % 4);
+    for (size_t i = 0; i < pts.count; ++i) {
+      pts.vertex.push_back({Short(), Short(), Short()});
+      vpts.vertex.push_back({Short(), Short(), Short(), Short(), Short(), Short()});
+    }
+    EXPECT_TRUE(Check([&](TextFile& f) { Put_SCA_RESLIST(f, pts); }, what + " points"));
+    EXPECT_TRUE(Check([&](TextFile& f) { Put_SCA_GRESLIST(f, vpts); }, what + " vecpoints"));
+
+    BGL_GFACET g;
+    BGL_GFACET_TMAP t;
+    for (BGL_FACET_HEAD* h : {static_cast<BGL_FACET_HEAD*>(&g), static_cast<BGL_FACET_HEAD*>(&t)}) {
+      h->nx = Short();
+      h->ny = Short();
+      h->nz = Short();
+      h->dot_ref = round % 3 ? int32_t(Next()) : int32_t(Next() % 65535) - 32767;
+      h->count = uint16_t(Next() % 5);
+    }
+    for (size_t i = 0; i < g.count; ++i) g.vertices.push_back(Short());
+    for (size_t i = 0; i < t.count; ++i) t.vertices.push_back({Short(), Short(), Short()});
+    Check([&](TextFile& f) { Put_SCA_FACET(f, g); }, what + " poly");
+    Check([&](TextFile& f) { Put_SCA_GFACET(f, g); }, what + " shaded poly");
+    Check([&](TextFile& f) { Put_SCA_FACET_TMAP(f, t); }, what + " texpoly");
+    Check([&](TextFile& f) { Put_SCA_GFACET_TMAP(f, t); }, what + " shaded texpoly");
+  }
+}
+
+TEST_F(KnownBytes, NoneWhereAValueDoesNotReadBackOrTheFileIsNotHeld) {
+  BGL_VERTEX_LIST vl;
+  vl.count = 1;
+  vl.vertex_list.push_back({1, 2, std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, 0});
+  EXPECT_FALSE(Check([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, vl); }, "NaN"));
+  vl.vertex_list[0].z = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(Check([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, vl); }, "infinity"));
+  // Not held: the text goes out as it is written.
+  TextFile f;
+  f.Create(dir_.file("FREE.SCA"));
+  Clear_SCA_Known();
+  BGL_RESLIST pts;
+  Put_SCA_RESLIST(f, pts);
+  EXPECT_EQ(SCA_Known().file, nullptr);
 }
 
 }  // namespace
