@@ -269,7 +269,8 @@ std::vector<Instance> Part_Instances(std::string_view path, const ModelFlow& flo
   }
   for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
     if (pos > 0) records.push_back(pos);
-  std::sort(records.begin(), records.end());
+  // Mostly in file order already: the sort is left out then.
+  if (!std::is_sorted(records.begin(), records.end())) std::sort(records.begin(), records.end());
   records.erase(std::unique(records.begin(), records.end()), records.end());
   std::vector<Instance> out;
   std::unordered_map<uint64_t, size_t> index;
@@ -279,13 +280,26 @@ std::vector<Instance> Part_Instances(std::string_view path, const ModelFlow& flo
     out[it->second].records.push_back(pos);
   };
   std::vector<uint32_t> placed;
+  // The instances of the last list of ways met: the next record reached the same ways (the
+  // flow keeps each list once) goes to the same ones.
+  std::span<const FlowReach> last;
+  std::vector<size_t> last_to;
   for (int32_t pos : records) {
+    const std::span<const FlowReach> ways = flow.Reaches(pos);
+    if (ways.empty()) continue;
+    if (ways.data() == last.data() && ways.size() == last.size()) {
+      for (size_t i : last_to) out[i].records.push_back(pos);
+      continue;
+    }
     placed.clear();
-    for (const FlowReach& w : flow.Reaches(pos)) {
+    last_to.clear();
+    for (const FlowReach& w : ways) {
       if (std::find(placed.begin(), placed.end(), w.placement) != placed.end()) continue;
       placed.push_back(w.placement);
       add(w.placement, w.branch, pos);
+      last_to.push_back(index.find(uint64_t(w.placement) << 32 | w.branch)->second);
     }
+    last = ways;
   }
   std::stable_sort(out.begin(), out.end(), [](const Instance& a, const Instance& b) {
     return (a.branch == 0) > (b.branch == 0);
@@ -308,6 +322,14 @@ BGL_PART_FPos Instance_Part(const BGL_PART_FPos& p, const Instance& in) {
   if (!has(q.DLLFPos)) q.DLLFPos = 0;
   if (!has(q.DPLFPos)) q.DPLFPos = 0;
   return q;
+}
+
+// Whether the instance draws any of the part's draw lists (a record of its own that places
+// the part's vertices).
+bool Lists_Drawn(const BGL_PART_FPos& p, const Instance& in) {
+  for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
+    if (pos > 0 && std::binary_search(in.records.begin(), in.records.end(), pos)) return true;
+  return false;
 }
 
 // The records the flow draws that the file-order walk gave to no part (a facet after a vertex
@@ -334,7 +356,7 @@ class Strays {
       }
     }
     if (first.empty()) return;
-    std::sort(known.begin(), known.end());
+    if (!std::is_sorted(known.begin(), known.end())) std::sort(known.begin(), known.end());
     known.erase(std::unique(known.begin(), known.end()), known.end());
     const auto is_known = [&](int32_t pos) {
       return std::binary_search(known.begin(), known.end(), pos);
@@ -472,8 +494,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
       with.push_back(strays.With(m.PART[k - 1], b, k));
       instances[k - 1] = Part_Instances(path, flow, with.back());
       for (const Instance& in : instances[k - 1]) {
-        const BGL_PART_FPos q = Instance_Part(with.back(), in);
-        if (unit_known || q.DTLFPos + q.DLLFPos + q.DPLFPos == 0) continue;
+        if (unit_known || !Lists_Drawn(with.back(), in)) continue;
         object_unit = Unit_Of(flow.placements[in.placement]);
         unit_known = true;
       }
