@@ -4,9 +4,11 @@
 #include <cmath>
 #include <climits>
 #include <map>
+#include <span>
 #include <unordered_map>
 
 #include "base/BGLCode.h"
+#include "base/OS.h"
 #include "scan/BGLFlow.h"
 
 namespace zarc {
@@ -251,6 +253,22 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex& cal
   }
 }
 
+// The words of a file, read from the content the file layer holds where it holds it whole.
+// Made afresh after anything is written (which the held view does not outlive).
+class Words {
+ public:
+  explicit Words(std::string_view path) : path_(path), whole_(CachedContent(path, view_)) {}
+  u16 operator()(int32_t pos) const {
+    if (!whole_ || pos < 0 || size_t(pos) + 2 > view_.size()) return Get_VAR16(path_, pos);
+    return u16(view_[size_t(pos)] | view_[size_t(pos) + 1] << 8);
+  }
+
+ private:
+  std::string_view path_;
+  std::span<const uint8_t> view_;
+  bool whole_;
+};
+
 // One way the flow draws a part: its placement and branch, and the part's drawing records
 // it draws there (in file order).
 struct Instance {
@@ -263,9 +281,10 @@ struct Instance {
 std::vector<Instance> Part_Instances(std::string_view path, const ModelFlow& flow,
                                      const BGL_PART_FPos& p) {
   std::vector<int32_t> records;
+  const Words word(path);
   for (int32_t pos : p.xFAxFPos) {
     if (pos <= 0) break;
-    if (Drawing_Record(Get_VAR16(path, pos))) records.push_back(pos);
+    if (Drawing_Record(word(pos))) records.push_back(pos);
   }
   for (int32_t pos : {p.DTLFPos, p.DLLFPos, p.DPLFPos})
     if (pos > 0) records.push_back(pos);
@@ -314,9 +333,22 @@ BGL_PART_FPos Instance_Part(const BGL_PART_FPos& p, const Instance& in) {
     return pos > 0 && std::binary_search(in.records.begin(), in.records.end(), pos);
   };
   q.xFAxFPos.clear();
+  // The part's records come in file order: met with the instance's in one pass, a record
+  // before one met already searched for.
+  const std::vector<int32_t>& mine = in.records;
+  size_t j = 0;
+  int32_t most = INT32_MIN;
   for (int32_t pos : p.xFAxFPos) {
     if (pos <= 0) break;
-    if (has(pos)) q.xFAxFPos.push_back(pos);
+    bool drawn;
+    if (pos >= most) {
+      most = pos;
+      while (j < mine.size() && mine[j] < pos) ++j;
+      drawn = j < mine.size() && mine[j] == pos;
+    } else {
+      drawn = has(pos);
+    }
+    if (drawn) q.xFAxFPos.push_back(pos);
   }
   if (!has(q.DTLFPos)) q.DTLFPos = 0;
   if (!has(q.DLLFPos)) q.DLLFPos = 0;
@@ -367,11 +399,12 @@ class Strays {
       return it->second;
     };
     // The records reached in file order, met with the known ones in one pass.
+    const Words word(path);
     size_t j = 0;
     for (int32_t pos : flow.reached) {
       while (j < known.size() && known[j] < pos) ++j;
       if (j < known.size() && known[j] == pos) continue;
-      const u16 op = Get_VAR16(path, pos);
+      const u16 op = word(pos);
       if (op == 0xB9 || op == 0xBA || op == 0xBB) continue;
       records_[owner(pos)].push_back(pos);
     }
