@@ -497,6 +497,43 @@ class Assembler {
       return ArgError("real number expected for " + std::string(what) + ", not '" + std::string(t->text) + "'");
     return true;
   }
+  // The arguments left as 16-bit words, written on while each is a plain number that one
+  // holds: a list statement has thousands. At the first other the caller's checks go on, with
+  // their messages; top is one above the highest word.
+  void QuickWords(uint32_t& top) {
+    const std::vector<Token>& args = st_->args;
+    const size_t start = b_.size();
+    b_.resize(start + 2 * (args.size() - at_));
+    uint8_t* p = b_.data() + start;
+    size_t i = at_;
+    for (; i < args.size(); ++i, p += 2) {
+      const Token& t = args[i];
+      if (!t.number || t.kind != Tok::word || t.value < -32768 || t.value > 65535) break;
+      const uint16_t v = uint16_t(t.value);
+      top = std::max<uint32_t>(top, uint32_t(v) + 1);
+      p[0] = uint8_t(v);
+      p[1] = uint8_t(v >> 8);
+    }
+    b_.resize(start + 2 * (i - at_));
+    at_ = i;
+  }
+  // The same for reals as 32-bit floats.
+  void QuickFloats(size_t count) {
+    const std::vector<Token>& args = st_->args;
+    count = std::min(count, args.size() - at_);
+    const size_t start = b_.size();
+    b_.resize(start + 4 * count);
+    uint8_t* p = b_.data() + start;
+    size_t i = at_;
+    for (; i < at_ + count; ++i, p += 4) {
+      const Token& t = args[i];
+      if (t.kind != Tok::word || !(t.real || t.number)) break;
+      const float f = Asm_Float(t.real ? t.x : double(t.value));
+      std::memcpy(p, &f, 4);
+    }
+    b_.resize(start + 4 * (i - at_));
+    at_ = i;
+  }
   bool Float(float& f, std::string_view what) {
     double x = 0;
     if (!Real(x, what)) return false;
@@ -726,6 +763,8 @@ bool Assembler::Statement_Own(std::string_view k, bool& known) {
     Put16(b_, vec ? 0x29 : 0x1A);
     Put16(b_, first);
     Put16(b_, uint16_t(left / per));
+    uint32_t top = 0;
+    QuickWords(top);
     while (More()) {
       int16_t v = 0;
       if (!IntField(v, "a coordinate")) return false;
@@ -749,6 +788,8 @@ bool Assembler::Statement_Own(std::string_view k, bool& known) {
     Put16(b_, uint16_t(ny));
     Put16(b_, uint16_t(nz));
     Put32(b_, uint32_t(Asm_Dot(dot)));
+    uint32_t top = 0;
+    QuickWords(top);
     while (More()) {
       int16_t v = 0;
       if (!IntField(v, "a vertex")) return false;
@@ -826,7 +867,12 @@ bool Assembler::Statement_Own(std::string_view k, bool& known) {
         b_.insert(b_.end(), n.begin(), n.end());
         continue;
       }
-      for (size_t i = 0; i < per; ++i) {
+      // Whole entries the quick way, while every value is a plain number.
+      const size_t before = at_;
+      QuickFloats((st_->args.size() - at_) / per * per);
+      if (!More()) break;
+      const size_t done = (at_ - before) % per;
+      for (size_t i = done; i < per; ++i) {
         float f = 0;
         if (!Float(f, "a value")) return false;
         PutF(b_, f);
@@ -861,6 +907,7 @@ bool Assembler::Statement_Own(std::string_view k, bool& known) {
     Put16(b_, 0);
     Put16(b_, uint16_t(left));
     uint32_t top = 0;
+    QuickWords(top);
     while (More()) {
       uint16_t v = 0;
       if (!IntField(v, "an index")) return false;

@@ -1,6 +1,7 @@
 // The statement declarations of the opcode list, built once at compile time.
 #include "bgl/BGLStatement.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -172,27 +173,58 @@ const statement::Statement& BGL_Statement(uint16_t opcode) {
   return opcode < 256 ? statement::kStatements[opcode] : none;
 }
 
-int BGL_Statement_Opcode(std::string_view keyword) {
-  // The keywords in lower case, each with the first opcode of the list that has it.
-  static const std::unordered_map<std::string, int> by_keyword = [] {
-    std::unordered_map<std::string, int> m;
+namespace {
+
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// A hash of a keyword that ignores case.
+constexpr uint32_t KeywordHash(std::string_view k) {
+  uint32_t h = 2166136261u;
+  for (char c : k) h = (h ^ uint8_t(LowerAscii(c))) * 16777619u;
+  return h;
+}
+
+// The keywords of the opcode list, each with the first opcode of the list that has it, in an
+// open-addressed table: a lookup neither copies the keyword nor allocates.
+struct KeywordTable {
+  static constexpr size_t kSlots = 1024;  // more than four times the opcodes
+  std::array<std::string_view, kSlots> keyword{};
+  std::array<int16_t, kSlots> opcode{};
+  KeywordTable() {
     for (int op = 0; op < 256; ++op) {
       const statement::Statement& s = statement::kStatements[size_t(op)];
       if (s.kind != sca_statement::fields) continue;
-      std::string k(s.keyword);
-      for (char& ch : k) ch = char(std::tolower(uint8_t(ch)));
-      m.emplace(std::move(k), op);
+      const std::string_view k(s.keyword);
+      size_t at = KeywordHash(k) % kSlots;
+      bool present = false;
+      while (!keyword[at].empty()) {
+        present = present || Same(keyword[at], k);
+        at = (at + 1) % kSlots;
+      }
+      if (present) continue;
+      keyword[at] = k;
+      opcode[at] = int16_t(op);
     }
-    return m;
-  }();
-  if (keyword.size() > 32) return -1;
-  char low[32];
-  for (size_t i = 0; i < keyword.size(); ++i) {
-    const char ch = keyword[i];
-    low[i] = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
   }
-  const auto it = by_keyword.find(std::string(low, keyword.size()));
-  return it == by_keyword.end() ? -1 : it->second;
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+  }
+  int Find(std::string_view k) const {
+    for (size_t at = KeywordHash(k) % kSlots; !keyword[at].empty(); at = (at + 1) % kSlots)
+      if (Same(keyword[at], k)) return opcode[at];
+    return -1;
+  }
+};
+
+}  // namespace
+
+int BGL_Statement_Opcode(std::string_view keyword) {
+  static const KeywordTable table;
+  if (keyword.empty() || keyword.size() > 32) return -1;
+  return table.Find(keyword);
 }
 
 }  // namespace zarc
