@@ -276,18 +276,25 @@ int NextStmt(Lexer& lx, Stmt& st, Failure& f) {
   if (n.kind != Tok::open) return 1;
   lx = ahead;
   st.has_args = true;
+  // Each argument is read in its place at the end of the list.
   while (true) {
-    if (!lx.Next(n, bad)) {
+    Token& a = st.args.emplace_back();
+    if (!lx.Next(a, bad)) {
+      st.args.pop_back();
       if (bad) f = {lx.line(), "a quoted text is not closed on its line"};
       else f = {st.line, std::string(st.keyword) + "( is not closed by ')'"};
       return -1;
     }
-    if (n.kind == Tok::close) return 1;
-    if (n.kind == Tok::open) {
-      f = {n.line, "'(' inside the arguments of " + std::string(st.keyword)};
+    if (a.kind == Tok::close) {
+      st.args.pop_back();
+      return 1;
+    }
+    if (a.kind == Tok::open) {
+      const int line = a.line;
+      st.args.pop_back();
+      f = {line, "'(' inside the arguments of " + std::string(st.keyword)};
       return -1;
     }
-    st.args.push_back(n);
   }
 }
 

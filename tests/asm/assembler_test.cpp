@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,6 +118,42 @@ TEST(Assembler, RealsReadAsTheirNearestValue) {
     for (int k = 3; k >= 0; --k) bits = bits << 8 | r.bytes[4 * i + size_t(k)];
     EXPECT_EQ(bits, std::bit_cast<uint32_t>(want)) << reals[i];
   }
+}
+
+// The list statements read their plain numbers in one sweep; a value of another form in the
+// middle (a hexadecimal word, a real with an exponent) and the values at the ends of a word's
+// range give the same bytes, and a bad value the same error, as each read on its own.
+TEST(Assembler, ListsOfMixedValuesAndTheirErrors) {
+  const auto code = [](std::string_view list) {
+    const AsmResult r = Assemble_SCA("Set( RAW 1 )\nArea( R )\n" + std::string(list) + "\nEndA\n");
+    EXPECT_TRUE(r.ok) << list << ": " << r.error;
+    return r.bytes;
+  };
+  EXPECT_EQ(code("Points( 0 1 -32768 0x10 65535 2 3 )"),
+            (std::vector<uint8_t>{0x1A, 0, 0, 0, 2, 0, 1, 0, 0x00, 0x80, 0x10, 0, 0xFF, 0xFF, 2, 0, 3, 0}));
+  EXPECT_EQ(code("DrawTriList( 0 1 0x5 2 )"),
+            (std::vector<uint8_t>{0xB9, 0, 0, 0, 6, 0, 3, 0, 1, 0, 5, 0, 2, 0}));
+  const std::vector<uint8_t> v = code("VertexList( 0 1 2 3 4 5 6 7 1e-3\n 0.5 0.25 -1 0 0 0 0 0 )");
+  ASSERT_EQ(v.size(), 8u + 16 * 4);
+  EXPECT_EQ((std::vector<uint8_t>(v.begin(), v.begin() + 8)), (std::vector<uint8_t>{0xB5, 0, 2, 0, 0, 0, 0, 0}));
+  const float want[16] = {1, 2, 3, 4, 5, 6, 7, 1e-3f, 0.5f, 0.25f, -1, 0, 0, 0, 0, 0};
+  for (size_t i = 0; i < 16; ++i) {
+    float f = 0;
+    std::memcpy(&f, v.data() + 8 + 4 * i, 4);
+    EXPECT_EQ(std::bit_cast<uint32_t>(f), std::bit_cast<uint32_t>(want[i])) << i;
+  }
+  const struct {
+    const char* list;
+    const char* error;
+  } cases[] = {
+      {"Points( 0 1 2 65536 )", "3: Points: a coordinate 65536 is out of range"},
+      {"Points( 0 1 2 -32769 )", "3: Points: a coordinate -32769 is out of range"},
+      {"Points( 0 1 2 x )", "3: Points: integer number expected for a coordinate, not 'x'"},
+      {"DrawTriList( 0 1 2 y )", "3: DrawTriList: integer number expected for an index, not 'y'"},
+      {"VertexList( 0 1 2 3 4 5 6 x 8 )", "3: VertexList: real number expected for a value, not 'x'"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Error("Set( RAW 1 )\nArea( R )\n" + std::string(c.list) + "\nEndA\n"), c.error) << c.list;
 }
 
 TEST(Assembler, CompileErrorsNameTheLineAndLeaveNoScenery) {
