@@ -738,17 +738,16 @@ bool Assembler::Statement_Fields(uint16_t opcode, const Statement& s) {
     }
   }
   if (!End()) return false;
-  std::array<uint8_t, 256> file{};
-  if (s.file_size > file.size()) return Error("record too large");
-  // The opcode word opens every record.
-  std::array<uint8_t, 256> withop = mem;
-  std::vector<uint8_t> tmp(s.file_size);
-  s.to_file(withop.data(), tmp.data());
-  tmp[0] = uint8_t(opcode);
-  if (tmp.size() > 1) tmp[1] = 0;
+  if (s.file_size > mem.size()) return Error("record too large");
+  // The record in file order, straight into the output; the opcode word opens every record.
+  const size_t at = b_.size();
+  b_.resize(at + s.file_size);
+  uint8_t* out = b_.data() + at;
+  s.to_file(mem.data(), out);
+  if (s.file_size > 0) out[0] = uint8_t(opcode);
+  if (s.file_size > 1) out[1] = 0;
   // A texture record holds its own length.
-  if (opcode == 0x43 && tmp.size() >= 4) Patch16(tmp, 2, uint16_t(tmp.size()));
-  b_.insert(b_.end(), tmp.begin(), tmp.end());
+  if (opcode == 0x43 && s.file_size >= 4) Patch16(b_, at + 2, uint16_t(s.file_size));
   return true;
 }
 
