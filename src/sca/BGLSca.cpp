@@ -133,9 +133,11 @@ bool ScaledDigits(double x, int d, uint64_t& n) {
   if (d < 0 || d > 9) return false;
   const double a = std::fabs(x * kPow10[d]);
   if (!(a < 1e15)) return false;
-  const double whole = std::floor(a), frac = a - whole;
+  // Below 10^15 the whole part is an exact integer: its conversion is the floor.
+  const uint64_t whole = uint64_t(a);
+  const double frac = a - double(whole);
   if (!(std::fabs(frac - 0.5) > a * 4e-16 + 1e-300)) return false;
-  n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
+  n = whole + (frac > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -143,15 +145,22 @@ bool ScaledDigits(double x, int d, uint64_t& n) {
 // same(value) holds. Up to 9 decimals the text is worked out in integers: n (below 2^53) and
 // 10^d are exact doubles, so their quotient is the double nearest n / 10^d, the very number
 // a reader of the text finds; only where that does not hold is the text made and read.
+// first: decimals below it are known not to read back (they are not tried).
 template <class Same>
-bool AppendExact(std::string& out, double x, int width, int decimals, Same same) {
+bool AppendExact(std::string& out, double x, int width, int decimals, Same same,
+                 int first = 0) {
   if (!std::isfinite(x)) {
     AppendReal(out, x, width, decimals);
     return false;
   }
   int from = decimals;  // the first decimals left to the text
+  if (first > kMostDecimals) first = decimals;
   for (int d = decimals; d <= 9; ++d) {
     uint64_t n = 0;
+    if (d < first) {
+      from = d + 1;
+      continue;
+    }
     if (!ScaledDigits(x, d, n)) break;
     from = d + 1;
     const double v = double(n) / kPow10[d];
@@ -179,7 +188,7 @@ bool AppendExact(std::string& out, double x, int width, int decimals, Same same)
   }
   bool read_back = false;
   std::string t;
-  for (int d = from;; ++d) {
+  for (int d = std::max(from, first);; ++d) {
     t.clear();
     AppendDigits(t, x, d);
     double y = 0;
@@ -199,11 +208,29 @@ bool AppendExact(std::string& out, double x, int width, int decimals, Same same)
   return read_back;
 }
 
+// The decimals of the shortest text that reads back as f when read straight as a 32-bit
+// real. Fewer decimals give no text within half a step of f; read as a double and then
+// rounded to 32 bits such a text still gives f only when the double is the very midpoint
+// between f and its neighbour and the tie goes to f, an f of even bits. For an f of odd
+// bits no fewer decimals need to be tried.
+int FirstFloatDecimals(float f) {
+  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  if ((bits & 1) == 0 || !std::isfinite(f)) return 0;
+  char buf[80];
+  const auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  if (r.ec != std::errc()) return 0;
+  const std::string_view t(buf, size_t(r.ptr - buf));
+  const size_t dot = t.find('.');
+  return dot == std::string_view::npos ? 0 : int(t.size() - dot - 1);
+}
+
 // A 32-bit real field; true when its text reads back as the same bits.
 bool AppendFloat(std::string& out, float f, int width, int decimals) {
   const uint32_t bits = std::bit_cast<uint32_t>(f);
-  return AppendExact(out, f, width, decimals,
-                     [bits](double y) { return std::bit_cast<uint32_t>(Asm_Float(y)) == bits; });
+  return AppendExact(
+      out, f, width, decimals,
+      [bits](double y) { return std::bit_cast<uint32_t>(Asm_Float(y)) == bits; },
+      FirstFloatDecimals(f));
 }
 void AppendFloat(std::string& out, float f) {
   AppendFloat(out, f, FormatWidth(), FormatDecimals());

@@ -98,7 +98,11 @@ void Source_Check(Scan& s, size_t mark, int32_t start, uint16_t opcode, bool rec
     sca.Release();
     return;
   }
-  const std::vector<uint8_t> bytes = Bytes_Of(s, start, end);
+  // Read into the walk's own buffer: a large list would otherwise be a fresh allocation,
+  // and fresh pages, every time.
+  std::vector<uint8_t>& bytes = s.check_bytes;
+  bytes.assign(size_t(end - start), 0);
+  ReadAt(s.path, start, bytes.data(), int32_t(bytes.size()));
   const std::string_view held = sca.Since(mark);
   bool same = false;
   const SCA_Known_Bytes& known = SCA_Known();

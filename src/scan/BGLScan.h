@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/OS.h"
 #include "bgl/BGLClass.h"
@@ -55,6 +56,7 @@ struct BOF_scan_state {
   // files the end of the area or library object being walked (bytes past it are not code).
   int32_t gap_start = -1, gap_end = -1;
   int32_t block_end = -1;
+  std::vector<uint8_t> check_bytes;  // the bytes of the step being checked, room kept
 
   BOF_regs* bof = nullptr;
   bool walk = true;               // there is code to walk

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -590,6 +591,47 @@ TEST_F(KnownBytes, NoneWhereAValueDoesNotReadBackOrTheFileIsNotHeld) {
   BGL_RESLIST pts;
   Put_SCA_RESLIST(f, pts);
   EXPECT_EQ(SCA_Known().file, nullptr);
+}
+
+}  // namespace
+}  // namespace zarc::test
+
+namespace zarc::test {
+namespace {
+
+// Every real of a vertex list has the fewest decimals, from the default on, whose text reads
+// back as the same 32-bit real: one decimal less (the nearest text of it) reads back as
+// another.
+TEST_F(KnownBytes, RealsOfAListHaveTheFewestDecimalsThatReadBack) {
+  for (int decimals : {0, 2, 4}) {
+    Format(10, decimals);
+    BGL_VERTEX_LIST vl;
+    vl.count = 400;
+    for (size_t i = 0; i < vl.count; ++i)
+      vl.vertex_list.push_back({Real(), Real(), Real(), Real(), Real(), Real(), Real(), Real()});
+    const std::vector<std::string> lines = Lines([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, vl); });
+    ASSERT_EQ(lines.size(), vl.count + 2);
+    for (size_t i = 0; i < vl.count; ++i) {
+      std::istringstream row(lines[i + 1]);
+      const vertex_rec& v = vl.vertex_list[i];
+      for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv}) {
+        std::string w;
+        row >> w;
+        double x = 0;
+        ASSERT_TRUE(Asm_Number(w, x)) << w;
+        EXPECT_EQ(std::bit_cast<uint32_t>(float(x)), std::bit_cast<uint32_t>(f)) << w;
+        const size_t dot = w.find('.');
+        const int d = dot == std::string::npos ? 0 : int(w.size() - dot - 1);
+        if (d <= decimals) continue;
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::fixed,
+                                     d - 1);
+        double y = 0;
+        ASSERT_TRUE(Asm_Number(std::string_view(buf, size_t(r.ptr - buf)), y));
+        EXPECT_NE(std::bit_cast<uint32_t>(float(y)), std::bit_cast<uint32_t>(f)) << w;
+      }
+    }
+  }
 }
 
 }  // namespace
