@@ -87,9 +87,10 @@ void Assemble_MDM() {
     run.exit_status = 1;
     return;
   }
+  // The scenery file is not read back: the file layer keeps no copy of its bytes.
   const std::string work = NewWorkPath(run.MdmPath);
   bool ok = CreateEmpty(work) && (r.bytes.empty() ||
-                                  WriteAt(work, 0, r.bytes.data(), int32_t(r.bytes.size())));
+                                  WriteThrough(work, 0, r.bytes.data(), int32_t(r.bytes.size())));
   if (ok) ok = ReplaceFile(work, run.MdmPath);
   if (!ok) {
     RecordWriteFailure(run.MdmPath);
