@@ -684,12 +684,22 @@ SCA_Known_Bytes& Known() {
   return known;
 }
 
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+// Little-endian words written into bytes sized for them beforehand (Room).
+struct Words {
+  uint8_t* p;
+  void W16(uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p += 2;
+  }
+  void W32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+    p += 4;
+  }
+};
+Words Room(std::vector<uint8_t>& b, size_t n) {
+  b.resize(n);
+  return {b.data()};
 }
 
 // Starts the known bytes of a statement about to be written to F; false (none known) unless
@@ -730,16 +740,21 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
   // The bytes the statement assembles to: its opcode, first point, count and coordinates.
   const bool known = Begin_Known(F);
   if (known) {
-    std::vector<uint8_t>& bytes = Known().bytes;
-    bytes.reserve(6 + (vectors ? 12 : 6) * n);
-    Put16(bytes, vectors ? 0x29 : 0x1A);
-    Put16(bytes, rec.starting_index);
-    Put16(bytes, uint16_t(n));
+    constexpr bool normals = requires(const List& l) { l.vertex[0].nx; };
+    Words out = Room(Known().bytes, 6 + (normals ? 12 : 6) * n);
+    out.W16(vectors ? 0x29 : 0x1A);
+    out.W16(rec.starting_index);
+    out.W16(uint16_t(n));
     for (size_t i = 0; i < n; ++i) {
       const auto& v = rec.vertex[i];
-      for (s16 c : {v.x, v.y, v.z}) Put16(bytes, uint16_t(c));
-      if constexpr (requires { v.nx; })
-        for (s16 c : {v.nx, v.ny, v.nz}) Put16(bytes, uint16_t(c));
+      out.W16(uint16_t(v.x));
+      out.W16(uint16_t(v.y));
+      out.W16(uint16_t(v.z));
+      if constexpr (normals) {
+        out.W16(uint16_t(v.nx));
+        out.W16(uint16_t(v.ny));
+        out.W16(uint16_t(v.nz));
+      }
     }
   }
   F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
@@ -778,18 +793,22 @@ void PutPolygon(TextFile& F, uint16_t opcode, std::string_view keyword, bool mod
   // the dot reference as long as its text reads back, and the vertices.
   bool known = Begin_Known(F);
   if (known) {
-    std::vector<uint8_t>& bytes = Known().bytes;
-    bytes.reserve(14 + 6 * n);
-    Put16(bytes, opcode);
-    Put16(bytes, uint16_t(n));
-    for (s16 c : {rec.nx, rec.ny, rec.nz}) Put16(bytes, uint16_t(c));
-    Put32(bytes, uint32_t(rec.dot_ref));
+    constexpr bool textured = requires(const Rec& r) { r.vertices[0].p; };
+    Words out = Room(Known().bytes, 14 + (textured ? 6 : 2) * n);
+    out.W16(opcode);
+    out.W16(uint16_t(n));
+    out.W16(uint16_t(rec.nx));
+    out.W16(uint16_t(rec.ny));
+    out.W16(uint16_t(rec.nz));
+    out.W32(uint32_t(rec.dot_ref));
     for (size_t i = 0; i < n; ++i) {
       const auto& v = rec.vertices[i];
-      if constexpr (requires { v.p; }) {
-        for (s16 c : {v.p, v.tx, v.tz}) Put16(bytes, uint16_t(c));
+      if constexpr (textured) {
+        out.W16(uint16_t(v.p));
+        out.W16(uint16_t(v.tx));
+        out.W16(uint16_t(v.tz));
       } else {
-        Put16(bytes, uint16_t(v));
+        out.W16(uint16_t(v));
       }
     }
   }
@@ -1041,12 +1060,12 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
   // The bytes the statement assembles to: its opcode, count and reserved word 0, then the
   // values, each the same bits as long as its text reads back.
   bool known = Begin_Known(F);
-  std::vector<uint8_t>& bytes = Known().bytes;
+  Words out{nullptr};
   if (known) {
-    bytes.reserve(8 + 32 * n);
-    Put16(bytes, 0xB5);
-    Put16(bytes, uint16_t(n));
-    Put32(bytes, 0);
+    out = Room(Known().bytes, 8 + 32 * n);
+    out.W16(0xB5);
+    out.W16(uint16_t(n));
+    out.W32(0);
   }
   PutRows(F, "VertexList( 0", n, [&](std::string& line, size_t i) {
     const vertex_rec& v = list.vertex_list[i];
@@ -1058,7 +1077,7 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
         // A negative zero without decimals is the word "-0", which the assembler takes
         // for the integer 0: such a list is left to it.
         known = exact && !(values[k] == 0 && std::signbit(values[k]) && decimals <= 0);
-        Put32(bytes, std::bit_cast<uint32_t>(values[k]));
+        out.W32(std::bit_cast<uint32_t>(values[k]));
       }
     }
     line += "    ;";
@@ -1139,15 +1158,16 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
   // one the indices give, which is the same.
   const bool known = Begin_Known(F);
   if (known) {
-    std::vector<uint8_t>& bytes = Known().bytes;
-    bytes.reserve(8 + 6 * n);
-    Put16(bytes, 0xB9);
-    Put16(bytes, list.vertex_start);
-    Put16(bytes, list.vertex_count);
-    Put16(bytes, uint16_t(3 * n));
-    for (size_t i = 0; i < n; ++i)
-      for (uint16_t p : {list.indexes[i].p1, list.indexes[i].p2, list.indexes[i].p3})
-        Put16(bytes, p);
+    Words out = Room(Known().bytes, 8 + 6 * n);
+    out.W16(0xB9);
+    out.W16(list.vertex_start);
+    out.W16(list.vertex_count);
+    out.W16(uint16_t(3 * n));
+    for (size_t i = 0; i < n; ++i) {
+      out.W16(list.indexes[i].p1);
+      out.W16(list.indexes[i].p2);
+      out.W16(list.indexes[i].p3);
+    }
   }
   PutRows(F, "DrawTriList( " + IntStr(start) + VertexCount(list.vertex_count, top), n,
           [&](std::string& line, size_t i) {
