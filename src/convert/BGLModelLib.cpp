@@ -42,21 +42,9 @@ std::string Comment_line(const Library_words& w) {
   return line + " section " + Word8(w.section_flags) + " block " + Word8(w.block_id);
 }
 
-std::vector<std::string> Fields(std::string_view line) {
-  std::vector<std::string> f;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t from = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > from) f.emplace_back(line.substr(from, i - from));
-  }
-  return f;
-}
-
 // The words of a comment line; those it does not give keep their defaults.
 void Read_words(std::string_view line, Library_words& w) {
-  const std::vector<std::string> f = Fields(line);
+  const std::vector<std::string> f = Blank_fields(line);
   for (size_t i = 0; i < f.size(); ++i) {
     const std::string key = UpperCase(f[i]);
     if (key == "HEADER") {
@@ -77,7 +65,7 @@ bool Model_list(std::string_view path, const std::vector<Library_list_line>& lin
   std::vector<std::string> text;
   if (!ReadTextLines(path, text)) return false;
   for (const std::string& t : text) {
-    const std::vector<std::string> f = Fields(t);
+    const std::vector<std::string> f = Blank_fields(t);
     if (!f.empty() && UpperCase(f[0]) == bgl_library_list_key) break;
     const size_t at = t.find_first_not_of(" \t");
     if (at != std::string::npos && UpperCase(t.substr(at)).starts_with(UpperCase(bgl_section_list_key))) {

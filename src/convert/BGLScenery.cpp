@@ -56,17 +56,6 @@ void From_RIFF_DICT(MDL_DICT_REC& dict, std::string_view path, int32_t pos) {
 
 // ---- The library list file ---------------------------------------------------------------------
 
-std::vector<std::string> Blank_fields(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t from = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > from) fields.emplace_back(line.substr(from, i - from));
-  }
-  return fields;
-}
 
 // ---- Packing ------------------------------------------------------------------------------------
 
@@ -95,6 +84,18 @@ void Put_Library_Extreme(SINT64& field, uint16_t (*index_of)(uint16_t)) {
 }
 
 }  // namespace
+
+std::vector<std::string> Blank_fields(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const size_t from = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > from) fields.emplace_back(line.substr(from, i - from));
+  }
+  return fields;
+}
 
 // ---- Shared pieces -----------------------------------------------------------------------------
 

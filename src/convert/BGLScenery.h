@@ -53,6 +53,8 @@ struct Library_list_line {
 // on the console and left out. False when the file cannot be read.
 bool Get_Library_list_file(std::string_view path, std::vector<Library_list_line>& lines,
                            bool report = true);
+// The fields of a list line: its runs of characters between blanks and tabs.
+std::vector<std::string> Blank_fields(std::string_view line);
 // The raw scenery files that a list file names, as the packer reads them.
 std::vector<std::string> Library_list_files(std::string_view path);
 // A list line: the table row of the object followed, after at least one blank, by the path;
