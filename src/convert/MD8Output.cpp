@@ -105,10 +105,16 @@ bool Section_Records(const std::vector<uint8_t>& d, const BOF_regs& bof, int32_t
        it != starts.end() && *it < to; ++it) {
     Code_Record r;
     r.at = *it;
+    // A record the file does not hold whole (a section that claims more than the file) has
+    // no bytes to convert.
+    if (r.at < 0 || size_t(r.at) >= d.size()) {
+      why = "BGL code at 0x" + Hex(r.at) + " lies past the end of the file";
+      return false;
+    }
     r.opcode = uint16_t(d[size_t(r.at)] | (size_t(r.at) + 1 < d.size() ? d[size_t(r.at) + 1] << 8 : 0));
     r.length = Get_opcode_length(Run().MdlPath, r.at, fs_FS80);
     if (r.at != expect || !(opcode_valid(r.opcode, fs2002) || r.opcode == 0xC4) || r.length <= 0 ||
-        int64_t(r.at) + r.length > to) {
+        int64_t(r.at) + r.length > to || size_t(r.at) + size_t(r.length) > d.size()) {
       why = "BGL opcode 0x" + Hex(r.opcode) + " at 0x" + Hex(r.at) + " has no FS2002 form";
       return false;
     }
