@@ -63,6 +63,22 @@ namespace {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
+// The digits of n / 10^decimals, written backwards so that they end at end (room for 40
+// characters): the start of the text.
+char* Fixed_Digits(char* end, uint64_t n, int decimals) {
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return p;
+}
+
 // x as RealStr writes it in width and decimals, appended to out. The common case is worked
 // out in integers: x scaled by 10^decimals and rounded to the nearest whole number, which is
 // the nearest text of that many decimals unless the scaled value lies within its rounding
@@ -78,16 +94,7 @@ void AppendReal(std::string& out, double x, int width, int decimals) {
         uint64_t n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
         char buf[40];
         char* end = buf + sizeof buf;
-        char* p = end;
-        for (int i = 0; i < decimals; ++i) {
-          *--p = char('0' + n % 10);
-          n /= 10;
-        }
-        if (decimals > 0) *--p = '.';
-        do {
-          *--p = char('0' + n % 10);
-          n /= 10;
-        } while (n != 0);
+        char* p = Fixed_Digits(end, n, decimals);
         // A value that rounds to zero is written without a sign.
         const bool zero = std::find_if(p, end, [](char c) { return c > '0'; }) == end;
         if (y < 0 && !zero) *--p = '-';
@@ -170,16 +177,7 @@ bool AppendExact(std::string& out, double x, int width, int decimals, Same same,
     if (!ok) continue;
     char buf[40];
     char* end = buf + sizeof buf;
-    char* p = end;
-    for (int i = 0; i < d; ++i) {
-      *--p = char('0' + n % 10);
-      n /= 10;
-    }
-    if (d > 0) *--p = '.';
-    do {
-      *--p = char('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
+    char* p = Fixed_Digits(end, n, d);
     if (minus) *--p = '-';
     const size_t len = size_t(end - p);
     if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
