@@ -21,6 +21,10 @@ namespace {
 // once per placement it is called with).
 constexpr uint64_t kMaxSteps = 8'000'000;
 constexpr int kMaxDepth = 512;  // nested calls
+// Transforms open at once. Each state keeps the placements they close back to, so a loop
+// that opens transforms without closing them would grow every state it makes: such a way is
+// not walked further.
+constexpr size_t kMaxOpen = 64;
 constexpr double kPi = 3.14159265358979323846;
 
 // The variables at rest. The flags a bit test reads show what they switch: the model
@@ -480,6 +484,10 @@ class Walker {
             break;
           }
           case 0xAD: {
+            if (states_[st].open.size() >= kMaxOpen) {
+              pos = -1;
+              continue;
+            }
             State s = states_[st];
             // Its table lies at the variable base; without one, the table it follows.
             const int32_t table = s.var_base > 0
@@ -493,6 +501,10 @@ class Walker {
             break;
           }
           case 0xAF: {
+            if (states_[st].open.size() >= kMaxOpen) {
+              pos = -1;
+              continue;
+            }
             State s = states_[st];
             FlowPlacement c;
             c.t = {F32(pos + 2), F32(pos + 6), F32(pos + 10)};
