@@ -1,6 +1,6 @@
 #include "dxf/BGLGltf.h"
 
-#include <rapidjson/writer.h>
+#include <rapidjson/internal/dtoa.h>
 
 #include <algorithm>
 #include <array>
@@ -120,7 +120,6 @@ class ViewStream {
     path_ = &path, at_ = at, mode_ = Mode::Write;
   }
   uint64_t size() const { return done_ + fill_; }
-  bool held() const { return mode_ == Mode::Hold; }
 
   void Put(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -138,15 +137,6 @@ class ViewStream {
       fill_ += k, b += k, n -= k;
     }
   }
-  void Put3(float x, float y, float z) {
-    const float v[3] = {x, y, z};
-    if (block_ != nullptr && fill_ + sizeof v <= kBlock) {
-      std::memcpy(block_ + fill_, v, sizeof v);
-      fill_ += sizeof v;
-    } else {
-      Put(v, sizeof v);
-    }
-  }
   void Put2(float u, float v) {
     const float t[2] = {u, v};
     if (block_ != nullptr && fill_ + sizeof t <= kBlock) {
@@ -155,6 +145,37 @@ class ViewStream {
     } else {
       Put(t, sizeof t);
     }
+  }
+  // Indices as 16-bit words, each written straight into the block.
+  void Put16(const uint32_t* v, size_t n) {
+    while (n > 0) {
+      if (mode_ == Mode::Count) {
+        done_ += 2 * n;
+        return;
+      }
+      if (block_ == nullptr || fill_ == kBlock) {
+        Next();
+        continue;
+      }
+      const size_t k = std::min(n, (kBlock - fill_) / 2);
+      if (k == 0) {  // a word across the end of the block
+        const auto w = uint16_t(*v);
+        Put(&w, 2);
+        ++v, --n;
+        continue;
+      }
+      uint8_t* at = block_ + fill_;
+      for (size_t i = 0; i < k; ++i) {
+        const auto w = uint16_t(v[i]);
+        std::memcpy(at + 2 * i, &w, 2);
+      }
+      fill_ += 2 * k, v += k, n -= k;
+    }
+  }
+  // n bytes that are only counted, the budget being spent: what the view holds is given back.
+  void Skip(size_t n) {
+    if (mode_ != Mode::Count) Drop();
+    done_ += n;
   }
   // Zero bytes up to a whole 4-byte word, as every index run starts on one.
   void Align4() {
@@ -245,50 +266,66 @@ bool Unit_Normal(float x, float y, float z, std::array<float, 3>& n) {
   return true;
 }
 
-// The vertices of an object's parts that are their own (classic parts, and parts the writer
-// turns itself), in glTF axes: written once the object is done, as one run that all those
-// parts index. Every vertex has a normal and texture coordinates; a primitive takes them only
-// when they are its own.
+// The smallest and largest of each coordinate of the positions met so far.
+struct Bounds {
+  std::array<float, 3> lo{}, hi{};
+  bool any = false;
+  void Add(float x, float y, float z) {
+    if (!any) {
+      lo = hi = {x, y, z};
+      any = true;
+      return;
+    }
+    lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+    lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
+  }
+};
+
 // Floats appended in place, the room kept from object to object and never cleared: each
-// float is written once, where it stays until the run is flushed.
+// float is written once, where it stays until the run is flushed. Reserve makes the room,
+// and the caller writes at end() without further checks.
 class Floats_Run {
  public:
   size_t size() const { return size_; }
   const float* data() const { return p_.get(); }
   void clear() { size_ = 0; }
-  // Room for n more floats, which the caller fills.
-  float* Extend(size_t n) {
-    if (size_ + n > room_) {
-      const size_t room = std::max(2 * room_, size_ + n + 1024);
+  void Reserve(size_t more) {
+    if (size_ + more > room_) {
+      const size_t room = std::max(2 * room_, size_ + more + 1024);
       auto p = std::make_unique_for_overwrite<float[]>(room);
       if (size_ > 0) std::memcpy(p.get(), p_.get(), size_ * sizeof(float));
       p_ = std::move(p), room_ = room;
     }
-    float* at = p_.get() + size_;
-    size_ += n;
-    return at;
   }
+  float* end() { return p_.get() + size_; }
+  void Grow(size_t n) { size_ += n; }
 
  private:
   std::unique_ptr<float[]> p_;
   size_t size_ = 0, room_ = 0;
 };
 
+// The vertices of an object's parts that are their own (classic parts, and parts the writer
+// turns itself), in glTF axes: written once the object is done, as one run that all those
+// parts index. Every vertex has a normal and texture coordinates; a primitive takes them only
+// when they are its own. Once the views are only counted, the vertices are counted and
+// bounded but not kept.
 struct LocalRun {
   Floats_Run positions, normals, uvs;
+  uint32_t count = 0;
+  Bounds bounds;
   int position = -1, normal = -1, uv = -1;  // the accessors, taken by the first primitive
+  bool used = false;                        // a primitive indexes the run
 
-  uint32_t count() const { return uint32_t(positions.size() / 3); }
-  // False when the vertex's normal has no direction.
-  bool Add(const vertex_rec& v) {
-    float* p = positions.Extend(3);
-    p[0] = -Finite(v.x), p[1] = Finite(v.y), p[2] = Finite(v.z);
-    std::array<float, 3> n = {0, 1, 0};
-    const bool usable = Unit_Normal(v.nx, v.ny, v.nz, n);
-    std::memcpy(normals.Extend(3), n.data(), sizeof n);
-    float* t = uvs.Extend(2);
-    t[0] = Finite(v.tu), t[1] = Finite(v.tv);
-    return usable;
+  void Reserve(size_t vertices) {
+    positions.Reserve(3 * vertices), normals.Reserve(3 * vertices), uvs.Reserve(2 * vertices);
+  }
+  void Clear() {
+    positions.clear(), normals.clear(), uvs.clear();
+    count = 0, bounds = {};
+    position = normal = uv = -1;
+    used = false;
   }
 };
 
@@ -296,27 +333,28 @@ struct LocalRun {
 class Remap {
  public:
   void Begin(size_t n) {
-    if (slot_.size() < n) {
-      slot_.resize(n);
-      stamp_.resize(n, 0);
-    }
+    if (slot_.size() < n) slot_.resize(n);
     if (++generation_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      for (Slot& s : slot_) s.stamp = 0;
       generation_ = 1;
     }
   }
   // The local number of entry i, made by add() the first time.
   template <class Add>
   uint32_t Get(size_t i, Add add) {
-    if (stamp_[i] != generation_) {
-      stamp_[i] = generation_;
-      slot_[i] = add();
+    Slot& s = slot_[i];
+    if (s.stamp != generation_) {
+      s.stamp = generation_;
+      s.number = add();
     }
-    return slot_[i];
+    return s.number;
   }
 
  private:
-  std::vector<uint32_t> slot_, stamp_;
+  struct Slot {
+    uint32_t stamp = 0, number = 0;
+  };
+  std::vector<Slot> slot_;
   uint32_t generation_ = 0;
 };
 
@@ -328,10 +366,11 @@ struct MaterialKey {
   std::string texture;
   // The key as bytes, for the table of the materials met.
   std::string bytes() const {
-    std::string b(sizeof base + sizeof emissive, '\0');
+    std::string b(sizeof base + sizeof emissive + texture.size(), '\0');
     std::memcpy(b.data(), base.data(), sizeof base);
     std::memcpy(b.data() + sizeof base, emissive.data(), sizeof emissive);
-    return b + texture;
+    std::memcpy(b.data() + sizeof base + sizeof emissive, texture.data(), texture.size());
+    return b;
   }
 };
 
@@ -374,18 +413,98 @@ struct MeshRec {                // the mesh of a part node, which carries the na
   size_t first = 0, count = 0;  // its primitives
 };
 
-// The JSON text written into the file at byte 20 as the writer makes it, through a block, so
-// that it is never held whole; the header before it is written once its length is known.
-class JsonStream {
+// The JSON text written into the file at byte 20 as it is made, through a block, so that it
+// is never held whole; the header before it is written once its length is known. Compact, as
+// readers take it: no blank between tokens, the caller giving the punctuation.
+class JsonText {
  public:
-  using Ch = char;
   static constexpr size_t kBlock = size_t(1) << 20;
-  explicit JsonStream(const std::string& path)
+  static constexpr size_t kNumber = 64;  // room for any one number
+  explicit JsonText(const std::string& path)
       : path_(path), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
+
   void Put(char c) {
     if (fill_ == kBlock) Flush();
     block_[fill_++] = c;
   }
+  void Put(std::string_view s) {
+    while (!s.empty()) {
+      if (fill_ == kBlock) Flush();
+      const size_t k = std::min(s.size(), kBlock - fill_);
+      std::memcpy(block_.get() + fill_, s.data(), k);
+      fill_ += k;
+      s.remove_prefix(k);
+    }
+  }
+  void Uint(uint64_t v) {
+    char* at = Room();
+    fill_ = size_t(std::to_chars(at, at + kNumber, v).ptr - block_.get());
+  }
+  // A float in the fewest digits that read back as the same 32-bit value (0.8, not the double
+  // 0.800000011920929 it widens to), since every reader takes them as 32-bit floats.
+  void Float(float v) {
+    char* at = Room();
+    fill_ = size_t(std::to_chars(at, at + kNumber, v).ptr - block_.get());
+  }
+  // A double in the fewest digits that read back as it, a whole number with ".0".
+  void Double(double v) {
+    char* at = Room();
+    fill_ = size_t(rapidjson::internal::dtoa(v, at) - block_.get());
+  }
+  // Numbers parted by commas.
+  template <class T>
+  void Uints(const std::vector<T>& v) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) Put(',');
+      Uint(v[i]);
+    }
+  }
+  void Floats(const float* v, size_t n) {
+    Put('[');
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) Put(',');
+      Float(v[i]);
+    }
+    Put(']');
+  }
+  // A text value, quoted. The model's own texts (texture names) are bytes in its Windows
+  // code page, and JSON text must be UTF-8: bytes past ASCII are written as the Latin-1
+  // characters they stand for. The quote, the backslash and control characters are escaped.
+  void String(std::string_view text) {
+    Put('"');
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      const auto b = uint8_t(c);
+      return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+    });
+    if (plain) {
+      Put(text);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      for (const char c : text) {
+        const auto b = uint8_t(c);
+        if (b >= 0x80) {
+          Put(char(0xC0 | (b >> 6)));
+          Put(char(0x80 | (b & 0x3F)));
+        } else if (b == '"' || b == '\\') {
+          Put('\\'), Put(c);
+        } else if (b < 0x20) {
+          Put('\\');
+          switch (b) {
+            case '\b': Put('b'); break;
+            case '\t': Put('t'); break;
+            case '\n': Put('n'); break;
+            case '\f': Put('f'); break;
+            case '\r': Put('r'); break;
+            default: Put("u00"), Put(kHex[b >> 4]), Put(kHex[b & 15]);
+          }
+        } else {
+          Put(c);
+        }
+      }
+    }
+    Put('"');
+  }
+
   void Flush() {
     if (fill_ > 0 && ok_) {
       ok_ = 20 + done_ + fill_ <= uint64_t(INT32_MAX) &&
@@ -398,6 +517,11 @@ class JsonStream {
   bool ok() const { return ok_; }
 
  private:
+  char* Room() {
+    if (kBlock - fill_ < kNumber) Flush();
+    return block_.get() + fill_;
+  }
+
   const std::string& path_;
   std::unique_ptr<char[]> block_;
   uint64_t done_ = 0;
@@ -405,62 +529,27 @@ class JsonStream {
   bool ok_ = true;
 };
 
-using Writer = rapidjson::Writer<JsonStream>;
-
-void Key(Writer& w, const char* key) { w.Key(key); }
-// Floats in the fewest digits that read back as the same 32-bit value (0.8, not the double
-// 0.800000011920929 it widens to), since every reader takes them as 32-bit floats.
-void Floats(Writer& w, const char* key, const float* v, size_t n) {
-  w.Key(key);
-  w.StartArray();
-  for (size_t i = 0; i < n; ++i) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v[i]).ptr;
-    w.RawValue(digits, size_t(end - digits), rapidjson::kNumberType);
-  }
-  w.EndArray();
-}
-// A text value. The model's own texts (texture names) are bytes in its Windows code page, and
-// JSON text must be UTF-8: bytes past ASCII are written as the Latin-1 characters they stand
-// for.
-void Text(Writer& w, const char* key, std::string_view text) {
-  w.Key(key);
-  if (std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; })) {
-    w.String(text.data(), rapidjson::SizeType(text.size()));
-    return;
-  }
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char c : text) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 0x80) {
-      utf8.push_back(c);
-    } else {
-      utf8.push_back(char(0xC0 | (b >> 6)));
-      utf8.push_back(char(0x80 | (b & 0x3F)));
-    }
-  }
-  w.String(utf8.data(), rapidjson::SizeType(utf8.size()));
-}
-
 // ---- The file -----------------------------------------------------------------------------------
 
 class GlbSink : public GeomSink {
  public:
-  // A sink of the first walk holds the views' bytes while they fit in their budget (one block
-  // is a megabyte), and counts them
-  // beyond; one of the second writes them into the file at path, each view at its byte in at
-  // (taken from the first walk's Write_Head).
-  GlbSink() {
+  // A sink of the first walk makes every record of the JSON chunk, and holds the views'
+  // bytes while they fit in their budget (one block is a megabyte), beyond which it only
+  // counts them; one of the second makes the views' bytes alone and writes them into the
+  // file at path, each view at its byte in at (taken from the first walk's Write_Head).
+  GlbSink() : records_(true) {
     budget_.blocks = Hold_Megabytes();
     for (ViewStream& v : view_) v.Hold(budget_);
   }
-  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at) {
+  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at) : records_(false) {
     for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v]);
   }
 
   void Object(const GeomObject& o) override {
     Flush_Local();
+    branch_nodes_.clear();
+    shared_ = {};
+    if (!records_) return;
     NodeRec node;
     node.name = model_name(o.object);
     // The offset the drawing gives each further model; the INI names it in the drawing's
@@ -473,8 +562,6 @@ class GlbSink : public GeomSink {
     object_node_ = nodes_.size();
     nodes_.push_back(std::move(node));
     scene_nodes_.push_back(uint32_t(object_node_));
-    branch_nodes_.clear();
-    shared_ = {};
     // The effects an MDL9 model attaches have no shape of their own: each is an empty node of
     // the model, named by its attach point, the effect named beside it.
     const mdl_registers& regs = mdl_regs();
@@ -494,19 +581,21 @@ class GlbSink : public GeomSink {
     if (g.instance == 0) part_meshes_.clear();
     part_meshes_.resize(size_t(g.instance) + 1, {-1, true});
     if (!g.reached) return;  // the flow never draws it
-    NodeRec node;
-    node.name = part_name(g.part);
-    if (!g.branch.empty()) node.name += " " + g.branch;
     const GeomPlacement& p = g.placement;
     std::array<double, 4> quat{};
     turn_ = !Rotation_Of(p.matrix.q, quat);
-    placement_ = &p;
-    if (!turn_ && !Is_Identity(quat)) node.turned = true, node.rotation = quat;
-    // The offset the drawing adds to each vertex (the picture of /v adds the same).
-    const auto [sx, sy, sz] = Part_Offset(p);
-    if (sx != 0 || sy != 0 || sz != 0)
-      node.translated = true,
-      node.translation = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};
+    q_ = p.matrix.q;
+    NodeRec node;
+    if (records_) {
+      node.name = part_name(g.part);
+      if (!g.branch.empty()) node.name.append(" ").append(g.branch);
+      if (!turn_ && !Is_Identity(quat)) node.turned = true, node.rotation = quat;
+      // The offset the drawing adds to each vertex (the picture of /v adds the same).
+      const auto [sx, sy, sz] = Part_Offset(p);
+      if (sx != 0 || sy != 0 || sz != 0)
+        node.translated = true,
+        node.translation = {Finite(float(-sx)), Finite(float(sy)), Finite(float(sz))};
+    }
 
     // An instance with the geometry of an earlier one shares its mesh, unless either had its
     // vertices turned by the writer.
@@ -519,9 +608,9 @@ class GlbSink : public GeomSink {
         return;
       }
     }
-    const size_t first = primitives_.size();
+    const size_t first = primitives_;
     const bool textured = g.material.known && !g.material.texture.empty();
-    material_ = Material(Key_Of(g));
+    if (records_) material_ = Material(Key_Of(g));
     if (g.triangles.opcode != 0) Shared_Triangles(o.vertices, g.triangles, textured);
     if (g.lines.opcode != 0) Lines(o.vertices, g.lines, false);
     if (g.point_head.opcode != 0) Shared_Points(o.vertices, g);
@@ -529,9 +618,9 @@ class GlbSink : public GeomSink {
     if (g.draw_type == obj_line && !g.classic_lines.lindexes.empty())
       Lines(g.classic_vertices, g.classic_lines, true);  // the part's own list
     if (g.draw_type == obj_point && g.classic_points.index_count > 0) Classic_Points(g);
-    if (primitives_.size() > first) {
-      node.mesh = int(meshes_.size());
-      meshes_.push_back({first, primitives_.size() - first});
+    if (primitives_ > first) {
+      node.mesh = meshes_++;
+      if (records_) mesh_recs_.push_back({first, primitives_ - first});
     }
     part_meshes_[g.instance] = {node.mesh, turn_};
     Add_Part_Node(o, g, std::move(node));
@@ -540,6 +629,7 @@ class GlbSink : public GeomSink {
   // The part's node under its object's node (the default view), or under the node of its
   // branch, which only the scene of every branch holds.
   void Add_Part_Node(const GeomObject& o, const GeomPart& g, NodeRec node) {
+    if (!records_) return;
     size_t parent = object_node_;
     if (!g.branch.empty()) {
       auto [it, made] = branch_nodes_.try_emplace(g.branch, nodes_.size());
@@ -557,7 +647,7 @@ class GlbSink : public GeomSink {
     nodes_.push_back(std::move(node));
   }
 
-  bool drawn() const { return !meshes_.empty(); }
+  bool drawn() const { return meshes_ > 0; }
 
   // The header and JSON chunk of the file at path, and the header of its binary chunk; at
   // gets the byte of each view in the file. False when the file would pass 2 GB or a write
@@ -579,136 +669,112 @@ class GlbSink : public GeomSink {
       bin += size[v];
     }
     if (!CreateEmpty(path)) return false;
-    JsonStream text(path);
-    Writer w(text);
-    w.StartObject();
-    Key(w, "asset");
-    w.StartObject();
-    Text(w, "generator", program_version_str);
-    Text(w, "version", "2.0");
-    w.EndObject();
-    Key(w, "scene");
-    w.Uint(0);
+    JsonText out(path);
+    out.Put("{\"asset\":{\"generator\":");
+    out.String(program_version_str);
+    out.Put(",\"version\":\"2.0\"},\"scene\":0,");
     // Scene 0 shows the model as it is seen: one copy, in the default view. The scene of
     // every branch adds the shadow, the lower levels of detail and the parts that variables
     // switch, each under a node named by its condition.
-    Key(w, "scenes");
-    w.StartArray();
-    w.StartObject();
-    Text(w, "name", "default");
-    Key(w, "nodes");
-    w.StartArray();
-    for (uint32_t n : scene_nodes_) w.Uint(n);
-    w.EndArray();
-    w.EndObject();
+    out.Put("\"scenes\":[{\"name\":\"default\",\"nodes\":[");
+    out.Uints(scene_nodes_);
+    out.Put("]}");
     if (!branch_roots_.empty()) {
-      w.StartObject();
-      Text(w, "name", "every branch");
-      Key(w, "nodes");
-      w.StartArray();
-      for (uint32_t n : scene_nodes_) w.Uint(n);
-      for (uint32_t n : branch_roots_) w.Uint(n);
-      w.EndArray();
-      w.EndObject();
+      out.Put(",{\"name\":\"every branch\",\"nodes\":[");
+      out.Uints(scene_nodes_);
+      if (!scene_nodes_.empty()) out.Put(',');
+      out.Uints(branch_roots_);
+      out.Put("]}");
     }
-    w.EndArray();
-    Key(w, "nodes");
-    w.StartArray();
-    for (const NodeRec& n : nodes_) {
-      w.StartObject();
-      Text(w, "name", n.name);
-      if (n.mesh >= 0) Key(w, "mesh"), w.Uint(unsigned(n.mesh));
+    out.Put("],\"nodes\":[");
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      const NodeRec& n = nodes_[i];
+      out.Put(i > 0 ? ",{\"name\":" : "{\"name\":");
+      out.String(n.name);
+      if (n.mesh >= 0) out.Put(",\"mesh\":"), out.Uint(unsigned(n.mesh));
       if (n.turned) {
-        Key(w, "rotation");
-        w.StartArray();
-        for (double q : n.rotation) w.Double(q);
-        w.EndArray();
+        out.Put(",\"rotation\":[");
+        for (size_t k = 0; k < 4; ++k) {
+          if (k > 0) out.Put(',');
+          out.Double(n.rotation[k]);
+        }
+        out.Put(']');
       }
-      if (n.translated) Floats(w, "translation", n.translation.data(), 3);
+      if (n.translated) out.Put(",\"translation\":"), out.Floats(n.translation.data(), 3);
       if (!n.children.empty()) {
-        Key(w, "children");
-        w.StartArray();
-        for (uint32_t c : n.children) w.Uint(c);
-        w.EndArray();
+        out.Put(",\"children\":[");
+        out.Uints(n.children);
+        out.Put(']');
       }
       if (!n.effect.empty()) {
-        Key(w, "extras");
-        w.StartObject();
-        Text(w, "effect", n.effect);
-        w.EndObject();
+        out.Put(",\"extras\":{\"effect\":");
+        out.String(n.effect);
+        out.Put('}');
       }
-      w.EndObject();
+      out.Put('}');
     }
-    w.EndArray();
-    Key(w, "meshes");
-    w.StartArray();
-    for (const MeshRec& m : meshes_) {
-      w.StartObject();
-      Key(w, "primitives");
-      w.StartArray();
-      for (size_t i = m.first; i < m.first + m.count; ++i) {
-        const PrimitiveRec& p = primitives_[i];
-        w.StartObject();
-        Key(w, "attributes");
-        w.StartObject();
-        Key(w, "POSITION"), w.Uint(unsigned(p.position));
-        if (p.normal >= 0) Key(w, "NORMAL"), w.Uint(unsigned(p.normal));
-        if (p.uv >= 0) Key(w, "TEXCOORD_0"), w.Uint(unsigned(p.uv));
-        w.EndObject();
-        if (p.indices >= 0) Key(w, "indices"), w.Uint(unsigned(p.indices));
-        Key(w, "material"), w.Uint(p.material);
-        if (p.mode != kTriangles) Key(w, "mode"), w.Uint(p.mode);
-        w.EndObject();
+    out.Put("],\"meshes\":[");
+    for (size_t m = 0; m < mesh_recs_.size(); ++m) {
+      const MeshRec& r = mesh_recs_[m];
+      out.Put(m > 0 ? ",{\"primitives\":[" : "{\"primitives\":[");
+      for (size_t i = r.first; i < r.first + r.count; ++i) {
+        const PrimitiveRec& p = primitive_recs_[i];
+        out.Put(i > r.first ? ",{\"attributes\":{\"POSITION\":" : "{\"attributes\":{\"POSITION\":");
+        out.Uint(unsigned(p.position));
+        if (p.normal >= 0) out.Put(",\"NORMAL\":"), out.Uint(unsigned(p.normal));
+        if (p.uv >= 0) out.Put(",\"TEXCOORD_0\":"), out.Uint(unsigned(p.uv));
+        out.Put('}');
+        if (p.indices >= 0) out.Put(",\"indices\":"), out.Uint(unsigned(p.indices));
+        out.Put(",\"material\":"), out.Uint(p.material);
+        if (p.mode != kTriangles) out.Put(",\"mode\":"), out.Uint(p.mode);
+        out.Put('}');
       }
-      w.EndArray();
-      w.EndObject();
+      out.Put("]}");
     }
-    w.EndArray();
-    Key(w, "materials");
-    w.StartArray();
-    for (size_t i = 0; i < materials_.size(); ++i) Write_Material(w, materials_[i], i);
-    w.EndArray();
-    Key(w, "accessors");
-    w.StartArray();
-    static constexpr const char* kType[3] = {"VEC3", "VEC2", "SCALAR"};
-    for (const AccessorRec& a : accessors_) {
-      w.StartObject();
-      Key(w, "bufferView"), w.Uint(unsigned(number[a.view]));
-      Key(w, "byteOffset"), w.Uint64(a.offset);
-      Key(w, "componentType"), w.Uint(a.component);
-      Key(w, "count"), w.Uint64(a.count);
-      Key(w, "type"), w.String(kType[a.view]);
-      if (a.bounds) Floats(w, "min", a.lo.data(), 3), Floats(w, "max", a.hi.data(), 3);
-      w.EndObject();
+    out.Put("],\"materials\":[");
+    for (size_t i = 0; i < materials_.size(); ++i) {
+      if (i > 0) out.Put(',');
+      Write_Material(out, materials_[i], i);
     }
-    w.EndArray();
-    Key(w, "bufferViews");
-    w.StartArray();
+    out.Put("],\"accessors\":[");
+    static constexpr const char* kType[3] = {",\"type\":\"VEC3\"", ",\"type\":\"VEC2\"",
+                                             ",\"type\":\"SCALAR\""};
+    for (size_t i = 0; i < accessors_.size(); ++i) {
+      const AccessorRec& a = accessors_[i];
+      out.Put(i > 0 ? ",{\"bufferView\":" : "{\"bufferView\":");
+      out.Uint(unsigned(number[a.view]));
+      out.Put(",\"byteOffset\":"), out.Uint(a.offset);
+      out.Put(",\"componentType\":"), out.Uint(a.component);
+      out.Put(",\"count\":"), out.Uint(a.count);
+      out.Put(kType[a.view]);
+      if (a.bounds) {
+        out.Put(",\"min\":"), out.Floats(a.lo.data(), 3);
+        out.Put(",\"max\":"), out.Floats(a.hi.data(), 3);
+      }
+      out.Put('}');
+    }
+    out.Put("],\"bufferViews\":[");
     const uint32_t targets[3] = {kArrayBuffer, kArrayBuffer, kElementArrayBuffer};
     const uint32_t strides[3] = {12, 8, 0};
+    bool first = true;
     for (size_t v = 0; v < 3; ++v) {
       if (number[v] < 0) continue;
-      w.StartObject();
-      Key(w, "buffer"), w.Uint(0);
-      Key(w, "byteOffset"), w.Uint64(at[v]);
-      Key(w, "byteLength"), w.Uint64(size[v]);
-      if (strides[v] != 0) Key(w, "byteStride"), w.Uint(strides[v]);
-      Key(w, "target"), w.Uint(targets[v]);
-      w.EndObject();
+      out.Put(first ? "{\"buffer\":0,\"byteOffset\":" : ",{\"buffer\":0,\"byteOffset\":");
+      first = false;
+      out.Uint(at[v]);
+      out.Put(",\"byteLength\":"), out.Uint(size[v]);
+      if (strides[v] != 0) out.Put(",\"byteStride\":"), out.Uint(strides[v]);
+      out.Put(",\"target\":"), out.Uint(targets[v]);
+      out.Put('}');
     }
-    w.EndArray();
-    Key(w, "buffers");
-    w.StartArray();
-    w.StartObject();
-    Key(w, "byteLength"), w.Uint64(bin);
-    w.EndObject();
-    w.EndArray();
-    w.EndObject();
-    text.Flush();
-    if (!text.ok()) return false;
+    out.Put("],\"buffers\":[{\"byteLength\":");
+    out.Uint(bin);
+    out.Put("}]}");
+    out.Flush();
+    if (!out.ok()) return false;
     // Header and JSON chunk header before the text, its padding and the binary chunk header
     // after it: the views follow.
-    const uint64_t json = text.size(), padding = (4 - json % 4) % 4;
+    const uint64_t json = out.size(), padding = (4 - json % 4) % 4;
     const uint64_t bin_at = 20 + json + padding + 8, total = bin_at + bin;
     if (total > uint64_t(INT32_MAX)) return false;
     uint8_t head[20], tail[12];
@@ -731,18 +797,18 @@ class GlbSink : public GeomSink {
   }
 
   // After Write_Head: the records of the JSON chunk are written, and their memory (with the
-  // room of the object's own run) given back before a second walk makes them again.
+  // room of the object's own run) given back before a second walk makes the views.
   void Forget_Records() {
     decltype(nodes_)().swap(nodes_);
-    decltype(meshes_)().swap(meshes_);
-    decltype(primitives_)().swap(primitives_);
+    decltype(mesh_recs_)().swap(mesh_recs_);
+    decltype(primitive_recs_)().swap(primitive_recs_);
     decltype(accessors_)().swap(accessors_);
     decltype(materials_)().swap(materials_);
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
     decltype(material_index_)().swap(material_index_);
-    run_ = {}, positions_ = {}, normals_ = {}, small_ = {}, remap_ = {};
-    decltype(indices_)().swap(indices_);
+    run_ = {}, positions_ = {}, normals_ = {}, remap_ = {};
+    indices_ = {};
   }
 
   // Whether the views are held whole: then Write_Held writes them, and the file needs no
@@ -766,19 +832,23 @@ class GlbSink : public GeomSink {
   }
 
  private:
+  // Whether the views' bytes are made, not only counted: always in the second walk, in the
+  // first while they fit in the budget.
+  bool bytes() const { return !budget_.spent; }
+
   // ---- Accessors ----
 
+  // A record of the JSON chunk's accessors (the first walk keeps them); its number.
+  uint32_t Add_Accessor(const AccessorRec& a) {
+    if (records_) accessors_.push_back(a);
+    return accessor_count_++;
+  }
   // count vertices of three floats from the vec3 view at byte offset; positions carry the
-  // bounds of the floats at v.
-  static AccessorRec Vec3_Rec(uint64_t offset, size_t count, const float* v = nullptr) {
+  // bounds b.
+  static AccessorRec Vec3_Rec(uint64_t offset, size_t count, const Bounds* b = nullptr) {
     AccessorRec a;
-    a.view = 0, a.offset = offset, a.count = count, a.bounds = v != nullptr;
-    if (v != nullptr && count > 0) {
-      a.lo = {v[0], v[1], v[2]}, a.hi = a.lo;
-      for (size_t i = 0; i < 3 * count; i += 3)
-        for (size_t c = 0; c < 3; ++c)
-          a.lo[c] = std::min(a.lo[c], v[i + c]), a.hi[c] = std::max(a.hi[c], v[i + c]);
-    }
+    a.view = 0, a.offset = offset, a.count = count, a.bounds = b != nullptr;
+    if (b != nullptr && count > 0) a.lo = b->lo, a.hi = b->hi;
     return a;
   }
   static AccessorRec Vec2_Rec(uint64_t offset, size_t count) {
@@ -786,65 +856,67 @@ class GlbSink : public GeomSink {
     a.view = 1, a.offset = offset, a.count = count;
     return a;
   }
-  uint32_t Add_Accessor(const AccessorRec& a) {
-    accessors_.push_back(a);
-    return uint32_t(accessors_.size() - 1);
-  }
-  // The indices of a primitive: 16 bits while none is 65535 or more (65535 would read as a
-  // primitive restart).
-  uint32_t Indices(const std::vector<uint32_t>& indices) {
+  // The indices of a primitive: 16 bits when small, none of them 65535 or more (65535 would
+  // read as a primitive restart).
+  uint32_t Indices(const uint32_t* indices, size_t n, bool small) {
     ViewStream& out = view_[2];
-    const bool small = *std::max_element(indices.begin(), indices.end()) < 65535;
     out.Align4();
     const uint64_t offset = out.size();
-    if (small) {
-      uint16_t* p = small_.get(indices.size());
-      for (size_t i = 0; i < indices.size(); ++i) p[i] = uint16_t(indices[i]);
-      out.Put(p, 2 * indices.size());
-    } else {
-      out.Put(indices.data(), 4 * indices.size());
-    }
+    if (!bytes())
+      out.Skip((small ? 2 : 4) * n);
+    else if (small)
+      out.Put16(indices, n);
+    else
+      out.Put(indices, 4 * n);
     AccessorRec a;
-    a.view = 2, a.offset = offset, a.count = indices.size();
+    a.view = 2, a.offset = offset, a.count = n;
     a.component = small ? kUnsignedShort : kUnsignedInt;
-    accessors_.push_back(a);
-    return uint32_t(accessors_.size() - 1);
+    return Add_Accessor(a);
   }
 
   void Primitive(PrimitiveRec p) {
     p.material = material_;
-    primitives_.push_back(p);
+    if (records_) primitive_recs_.push_back(p);
+    ++primitives_;
   }
   // A primitive over the object's own run of vertices.
-  void Local_Primitive(uint32_t mode, const std::vector<uint32_t>& indices, bool normals,
+  void Local_Primitive(uint32_t mode, const uint32_t* indices, size_t n, bool normals,
                        bool uvs) {
-    if (indices.empty()) return;
-    if (run_.position < 0) {
+    if (n == 0) return;
+    if (!run_.used) {
       // Numbers for the run's accessors; their data follows when the object is done.
-      run_.position = int(accessors_.size());
-      run_.normal = run_.position + 1;
-      run_.uv = run_.position + 2;
-      accessors_.resize(accessors_.size() + 3);
+      run_.used = true;
+      run_.position = int(Add_Accessor({}));
+      run_.normal = int(Add_Accessor({}));
+      run_.uv = int(Add_Accessor({}));
     }
     PrimitiveRec p;
-    p.mode = mode, p.position = run_.position, p.indices = int(Indices(indices));
+    // Every index is of a vertex the primitive added last to the run.
+    p.mode = mode, p.position = run_.position,
+    p.indices = int(Indices(indices, n, run_.count - 1 < 65535));
     if (normals) p.normal = run_.normal;
     if (uvs) p.uv = run_.uv;
     Primitive(p);
   }
   // The object's own run of vertices into the views, under the accessors its primitives took.
   void Flush_Local() {
-    if (run_.position >= 0) {
-      const uint64_t at = view_[0].size(), n = run_.count();
-      accessors_[size_t(run_.position)] = Vec3_Rec(at, n, run_.positions.data());
-      accessors_[size_t(run_.normal)] = Vec3_Rec(at + 12 * n, n);
-      accessors_[size_t(run_.uv)] = Vec2_Rec(view_[1].size(), n);
-      view_[0].Put(run_.positions.data(), 4 * run_.positions.size());
-      view_[0].Put(run_.normals.data(), 4 * run_.normals.size());
-      view_[1].Put(run_.uvs.data(), 4 * run_.uvs.size());
+    if (run_.used) {
+      const uint64_t at = view_[0].size(), n = run_.count;
+      if (records_) {
+        accessors_[size_t(run_.position)] = Vec3_Rec(at, n, &run_.bounds);
+        accessors_[size_t(run_.normal)] = Vec3_Rec(at + 12 * n, n);
+        accessors_[size_t(run_.uv)] = Vec2_Rec(view_[1].size(), n);
+      }
+      if (bytes() && run_.positions.size() == 3 * n) {
+        view_[0].Put(run_.positions.data(), 12 * n);
+        view_[0].Put(run_.normals.data(), 12 * n);
+        view_[1].Put(run_.uvs.data(), 8 * n);
+      } else {  // counted only: the run's vertices were not all kept
+        view_[0].Skip(24 * n);
+        view_[1].Skip(8 * n);
+      }
     }
-    run_.positions.clear(), run_.normals.clear(), run_.uvs.clear();
-    run_.position = run_.normal = run_.uv = -1;
+    run_.Clear();
   }
 
   // ---- An object's vertex list, written once for all its parts ----
@@ -862,24 +934,33 @@ class GlbSink : public GeomSink {
     if (list.empty()) return shared_;
     // Positions, then the normals when every one has a direction, then texture coordinates.
     const uint64_t at = view_[0].size(), n = list.size();
-    float* p = positions_.get(3 * n);
-    float* normals = normals_.get(3 * n);
+    const bool made = bytes();
+    float* p = positions_.get(made ? 3 * n : 3);
+    float* normals = normals_.get(made ? 3 * n : 3);
     bool usable = true;
+    Bounds b;
     for (size_t i = 0; i < n; ++i) {
       const vertex_rec& v = list[i];
-      p[3 * i] = -Finite(v.x), p[3 * i + 1] = Finite(v.y), p[3 * i + 2] = Finite(v.z);
+      const float x = -Finite(v.x), y = Finite(v.y), z = Finite(v.z);
+      b.Add(x, y, z);
       std::array<float, 3> u = {0, 1, 0};
       usable = Unit_Normal(v.nx, v.ny, v.nz, u) && usable;
-      std::memcpy(normals + 3 * i, u.data(), sizeof u);
+      if (made) {
+        p[3 * i] = x, p[3 * i + 1] = y, p[3 * i + 2] = z;
+        std::memcpy(normals + 3 * i, u.data(), sizeof u);
+      }
     }
-    view_[0].Put(p, 12 * n);
-    shared_.position = int(Add_Accessor(Vec3_Rec(at, n, p)));
+    if (made) view_[0].Put(p, 12 * n); else view_[0].Skip(12 * n);
+    shared_.position = int(Add_Accessor(Vec3_Rec(at, n, &b)));
     if (usable) {
-      view_[0].Put(normals, 12 * n);
+      if (made) view_[0].Put(normals, 12 * n); else view_[0].Skip(12 * n);
       shared_.normal = int(Add_Accessor(Vec3_Rec(at + 12 * n, n)));
     }
     shared_.uv = int(Add_Accessor(Vec2_Rec(view_[1].size(), n)));
-    for (const vertex_rec& v : list) view_[1].Put2(Finite(v.tu), Finite(v.tv));
+    if (made)
+      for (const vertex_rec& v : list) view_[1].Put2(Finite(v.tu), Finite(v.tv));
+    else
+      view_[1].Skip(8 * n);
     return shared_;
   }
   void Shared_Primitive(const Shared& s, uint32_t mode, bool normals, bool uvs, int indices) {
@@ -892,19 +973,42 @@ class GlbSink : public GeomSink {
 
   // ---- Parts ----
 
-  // A vertex of the part's own frame in a local primitive: turned here when the node
-  // cannot carry the turn.
-  // Its number in the object's run; usable turns false when its normal has no direction.
-  uint32_t Add_Vertex(vertex_rec v, bool& usable) {
-    if (turn_) {
-      vertex_rec n = v;
-      n.x = v.nx, n.y = v.ny, n.z = v.nz;
-      n = Rotate_Vertex(*placement_, n);
-      v = Rotate_Vertex(*placement_, v);
-      v.nx = n.x, v.ny = n.y, v.nz = n.z;
+  // A vertex of the part's own frame in a local primitive, turned here (kTurn) when the node
+  // cannot carry the turn, as the drawing turns it (row vectors times the matrix, in single
+  // precision); kept when the views' bytes are made (kKeep). Its number in the object's run;
+  // usable turns false when its normal has no direction.
+  template <bool kTurn, bool kKeep>
+  uint32_t Add_Vertex(const vertex_rec& v, bool& usable) {
+    float x = v.x, y = v.y, z = v.z, nx = v.nx, ny = v.ny, nz = v.nz;
+    if constexpr (kTurn) {
+      const matrix& q = q_;
+      const float tx = q[0][0] * x + q[1][0] * y + q[2][0] * z;
+      const float ty = q[0][1] * x + q[1][1] * y + q[2][1] * z;
+      const float tz = q[0][2] * x + q[1][2] * y + q[2][2] * z;
+      const float tnx = q[0][0] * nx + q[1][0] * ny + q[2][0] * nz;
+      const float tny = q[0][1] * nx + q[1][1] * ny + q[2][1] * nz;
+      const float tnz = q[0][2] * nx + q[1][2] * ny + q[2][2] * nz;
+      x = tx, y = ty, z = tz, nx = tnx, ny = tny, nz = tnz;
     }
-    usable = run_.Add(v) && usable;
-    return run_.count() - 1;
+    const float px = -Finite(x), py = Finite(y), pz = Finite(z);
+    run_.bounds.Add(px, py, pz);
+    std::array<float, 3> n = {0, 1, 0};
+    usable = Unit_Normal(nx, ny, nz, n) && usable;
+    if constexpr (kKeep) {
+      float* p = run_.positions.end();
+      p[0] = px, p[1] = py, p[2] = pz;
+      std::memcpy(run_.normals.end(), n.data(), sizeof n);
+      float* t = run_.uvs.end();
+      t[0] = Finite(v.tu), t[1] = Finite(v.tv);
+      run_.positions.Grow(3), run_.normals.Grow(3), run_.uvs.Grow(2);
+    }
+    return run_.count++;
+  }
+  // Room in the run for n more vertices when they are kept; whether they are.
+  bool Local_Room(size_t n) {
+    if (!bytes() || run_.positions.size() != 3 * size_t(run_.count)) return false;
+    run_.Reserve(n);
+    return true;
   }
 
   // The entities of a list over the vertices: with indices into the object's vertex list, or
@@ -912,32 +1016,45 @@ class GlbSink : public GeomSink {
   template <size_t N, class Corners>
   void Indexed(const BGL_VERTEX_LIST& vertices, uint16_t start, size_t count, Corners corners,
                uint32_t mode, bool normals, bool uvs, bool local = false) {
-    std::vector<uint32_t>& indices = indices_;
-    indices.clear();
+    uint32_t* const indices = indices_.get(N * count);
+    uint32_t* out = indices;
     if (!turn_ && !local) {
       // Indices into the object's list, shared by every part that draws from it.
+      uint32_t top = 0;
       for (size_t k = 0; k < count; ++k) {
         std::array<u16, N> c = corners(k);
         if (!Repair(vertices, start, c)) continue;
-        for (size_t i = 0; i < N; ++i) indices.push_back(uint32_t(start) + c[i]);
+        for (size_t i = 0; i < N; ++i) {
+          const uint32_t at = uint32_t(start) + c[i];
+          top = std::max(top, at);
+          *out++ = at;
+        }
       }
-      if (indices.empty()) return;
+      const size_t n = size_t(out - indices);
+      if (n == 0) return;
       const Shared& s = Shared_List(vertices);
-      Shared_Primitive(s, mode, normals, uvs, int(Indices(indices)));
+      Shared_Primitive(s, mode, normals, uvs, int(Indices(indices, n, top < 65535)));
       return;
     }
     bool usable = true;
     remap_.Begin(vertices.vertex_list.size());
-    for (size_t k = 0; k < count; ++k) {
-      std::array<u16, N> c = corners(k);
-      if (!Repair(vertices, start, c)) continue;
-      for (size_t i = 0; i < N; ++i) {
-        const size_t at = size_t(start) + c[i];
-        indices.push_back(
-            remap_.Get(at, [&] { return Add_Vertex(vertices.vertex_list[at], usable); }));
+    const bool keep = Local_Room(N * count);
+    auto add = [&]<bool kTurn, bool kKeep>() {
+      for (size_t k = 0; k < count; ++k) {
+        std::array<u16, N> c = corners(k);
+        if (!Repair(vertices, start, c)) continue;
+        for (size_t i = 0; i < N; ++i) {
+          const size_t at = size_t(start) + c[i];
+          *out++ = remap_.Get(
+              at, [&] { return Add_Vertex<kTurn, kKeep>(vertices.vertex_list[at], usable); });
+        }
       }
-    }
-    Local_Primitive(mode, indices, normals && usable, uvs);
+    };
+    if (turn_)
+      keep ? add.template operator()<true, true>() : add.template operator()<true, false>();
+    else
+      keep ? add.template operator()<false, true>() : add.template operator()<false, false>();
+    Local_Primitive(mode, indices, size_t(out - indices), normals && usable, uvs);
   }
 
   void Shared_Triangles(const BGL_VERTEX_LIST& vertices, const BGL_DRAW_TRIANGLE_LIST& list,
@@ -945,8 +1062,25 @@ class GlbSink : public GeomSink {
     const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
     // A triangle of one corner three times has no face: it marks a point (as the lights of a
     // row are drawn), drawn as one, once for each place, as the drawing does.
-    std::vector<size_t> faces;
-    std::vector<u16> points;
+    std::vector<size_t>& faces = faces_;
+    std::vector<u16>& points = points_;
+    faces.clear(), points.clear();
+    bool marks = false;
+    for (size_t k = 0; k < count && !marks; ++k) {
+      const index& t = list.indexes[k];
+      marks = t.p1 == t.p2 && t.p2 == t.p3;
+    }
+    // Mirrored, the corners run the other way round.
+    if (!marks) {
+      Indexed<3>(
+          vertices, list.vertex_start, count,
+          [&](size_t k) {
+            const index& t = list.indexes[k];
+            return std::array<u16, 3>{t.p1, t.p3, t.p2};
+          },
+          kTriangles, true, textured);
+      return;
+    }
     for (size_t k = 0; k < count; ++k) {
       const index& t = list.indexes[k];
       if (t.p1 != t.p2 || t.p2 != t.p3) {
@@ -961,7 +1095,6 @@ class GlbSink : public GeomSink {
       });
       if (!again) points.push_back(t.p1);
     }
-    // Mirrored, the corners run the other way round.
     Indexed<3>(
         vertices, list.vertex_start, faces.size(),
         [&](size_t k) {
@@ -987,7 +1120,8 @@ class GlbSink : public GeomSink {
 
   void Shared_Points(const BGL_VERTEX_LIST& vertices, const GeomPart& g) {
     // A point outside the list is left out, as the drawing leaves it out.
-    std::vector<u16> inside;
+    std::vector<u16>& inside = points_;
+    inside.clear();
     for (u16 i : g.point_indexes)
       if (Geom_Vertex(vertices, g.point_head.vertex_start, i) != nullptr) inside.push_back(i);
     Indexed<1>(
@@ -1002,9 +1136,10 @@ class GlbSink : public GeomSink {
     const BGL_VERTEX_LIST& vertices = g.classic_vertices;
     bool textured = false, usable = true;
     for (const facet_rec& f : g.classic_facets) textured = textured || f.textured;
-    std::vector<uint32_t>& indices = indices_;
-    indices.clear();
     const size_t count = std::min<size_t>(list.index_count / 3u, list.indexes.size());
+    uint32_t* const indices = indices_.get(3 * count);
+    uint32_t* out = indices;
+    const bool keep = Local_Room(3 * count);
     for (size_t k = 0; k < count; ++k) {
       const index& t = list.indexes[k];
       std::array<u16, 3> c = {t.p1, t.p2, t.p3};
@@ -1014,24 +1149,28 @@ class GlbSink : public GeomSink {
         vertex_rec v = vertices.vertex_list[size_t(list.vertex_start) + c[corner]];
         if (!g.classic_normals && f != nullptr) v.nx = f->nx, v.ny = f->ny, v.nz = f->nz;
         if (f != nullptr && f->textured) v.tu = f->tu[corner], v.tv = f->tv[corner];
-        indices.push_back(Add_Vertex(v, usable));
+        *out++ = Add_Classic(v, usable, keep);
       }
     }
-    Local_Primitive(kTriangles, indices, usable, textured);
+    Local_Primitive(kTriangles, indices, size_t(out - indices), usable, textured);
   }
 
   void Classic_Points(const GeomPart& g) {
     bool usable = true;
-    std::vector<uint32_t>& indices = indices_;
-    indices.clear();
     const size_t n = std::min<size_t>(g.classic_points.index_count, g.classic_points.points.size());
+    uint32_t* const indices = indices_.get(n);
+    const bool keep = Local_Room(n);
     for (size_t i = 0; i < n; ++i) {
       const point_rec& p = g.classic_points.points[i];
       vertex_rec v;
       v.x = p.x, v.y = p.y, v.z = p.z;
-      indices.push_back(Add_Vertex(v, usable));
+      indices[i] = Add_Classic(v, usable, keep);
     }
-    Local_Primitive(kPoints, indices, false, false);
+    Local_Primitive(kPoints, indices, n, false, false);
+  }
+  uint32_t Add_Classic(const vertex_rec& v, bool& usable, bool keep) {
+    if (turn_) return keep ? Add_Vertex<true, true>(v, usable) : Add_Vertex<true, false>(v, usable);
+    return keep ? Add_Vertex<false, true>(v, usable) : Add_Vertex<false, false>(v, usable);
   }
 
   uint32_t Material(const MaterialKey& k) {
@@ -1039,31 +1178,32 @@ class GlbSink : public GeomSink {
     if (added) materials_.push_back(k);
     return it->second;
   }
-  static void Write_Material(Writer& w, const MaterialKey& k, size_t number) {
-    w.StartObject();
-    Text(w, "name", k.texture.empty() ? "Material" + FillZero(int32_t(number), 6) : k.texture);
-    Key(w, "pbrMetallicRoughness");
-    w.StartObject();
-    Floats(w, "baseColorFactor", k.base.data(), 4);
-    Key(w, "metallicFactor"), w.Double(0.0);
+  static void Write_Material(JsonText& out, const MaterialKey& k, size_t number) {
+    out.Put("{\"name\":");
+    out.String(k.texture.empty() ? "Material" + FillZero(int32_t(number), 6) : k.texture);
+    out.Put(",\"pbrMetallicRoughness\":{\"baseColorFactor\":");
+    out.Floats(k.base.data(), 4);
+    out.Put(",\"metallicFactor\":");
+    out.Double(0.0);
     // Matte: roughness stays at glTF's default of 1.
-    w.EndObject();
-    if (k.emissive != std::array<float, 3>{}) Floats(w, "emissiveFactor", k.emissive.data(), 3);
-    if (k.base[3] < 1.0f) Text(w, "alphaMode", "BLEND");
+    out.Put('}');
+    if (k.emissive != std::array<float, 3>{})
+      out.Put(",\"emissiveFactor\":"), out.Floats(k.emissive.data(), 3);
+    if (k.base[3] < 1.0f) out.Put(",\"alphaMode\":\"BLEND\"");
     // The model's textures are BMP or DDS files, which glTF does not take as images: the
     // file name stays with the material.
     if (!k.texture.empty()) {
-      Key(w, "extras");
-      w.StartObject();
-      Text(w, "texture", k.texture);
-      w.EndObject();
+      out.Put(",\"extras\":{\"texture\":");
+      out.String(k.texture);
+      out.Put('}');
     }
-    w.EndObject();
+    out.Put('}');
   }
 
+  const bool records_;  // the first walk: the records of the JSON chunk are made
   std::vector<NodeRec> nodes_;
-  std::vector<MeshRec> meshes_;
-  std::vector<PrimitiveRec> primitives_;
+  std::vector<MeshRec> mesh_recs_;
+  std::vector<PrimitiveRec> primitive_recs_;
   std::vector<AccessorRec> accessors_;
   std::vector<MaterialKey> materials_;
   std::vector<uint32_t> scene_nodes_;
@@ -1071,17 +1211,21 @@ class GlbSink : public GeomSink {
   std::unordered_map<std::string, size_t> branch_nodes_;  // of the current object
   std::vector<std::pair<int, bool>> part_meshes_;  // of the current part: mesh, turned
   std::unordered_map<std::string, uint32_t> material_index_;
+  int meshes_ = 0;                       // made so far, in both walks
+  size_t primitives_ = 0;
+  uint32_t accessor_count_ = 0;
   ViewStream::Budget budget_;
   std::array<ViewStream, 3> view_;  // vec3, vec2, indices
   Scratch<float> positions_, normals_;
-  Scratch<uint16_t> small_;
   Shared shared_;
-  std::vector<uint32_t> indices_;
+  Scratch<uint32_t> indices_;  // of the present primitive
+  std::vector<size_t> faces_;
+  std::vector<u16> points_;
   Remap remap_;
   LocalRun run_;
   size_t object_node_ = 0;
   uint32_t material_ = 0;
-  const GeomPlacement* placement_ = nullptr;
+  matrix q_{};  // the part's matrix, when the writer turns its vertices
   bool turn_ = false;
 };
 
