@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -123,6 +124,13 @@ class ViewStream {
 
   void Put(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
+    if (mode_ == Mode::Write && n >= kBlock) {
+      // Written from where the bytes are, after those gathered before them.
+      Flush();
+      if (ok_) ok_ = WriteThrough(*path_, int32_t(at_ + done_), b, int32_t(n));
+      done_ += n;
+      return;
+    }
     while (n > 0) {
       if (mode_ == Mode::Count) {
         done_ += n;
@@ -266,16 +274,12 @@ bool Unit_Normal(float x, float y, float z, std::array<float, 3>& n) {
   return true;
 }
 
-// The smallest and largest of each coordinate of the positions met so far.
+// The smallest and largest of each coordinate of the positions met so far (finite numbers:
+// the first sets both).
 struct Bounds {
-  std::array<float, 3> lo{}, hi{};
-  bool any = false;
+  static constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::array<float, 3> lo{kInf, kInf, kInf}, hi{-kInf, -kInf, -kInf};
   void Add(float x, float y, float z) {
-    if (!any) {
-      lo = hi = {x, y, z};
-      any = true;
-      return;
-    }
     lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
     lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
     lo[2] = std::min(lo[2], z), hi[2] = std::max(hi[2], z);
@@ -339,14 +343,14 @@ class Remap {
       generation_ = 1;
     }
   }
-  // The local number of entry i, made by add() the first time.
-  template <class Add>
-  uint32_t Get(size_t i, Add add) {
+  // The local number of entry i: next the first time in the primitive (then added is 1),
+  // without a branch, as entries come new and again in no order a branch could foresee.
+  uint32_t Get(size_t i, uint32_t next, uint32_t& added) {
     Slot& s = slot_[i];
-    if (s.stamp != generation_) {
-      s.stamp = generation_;
-      s.number = add();
-    }
+    const bool fresh = s.stamp != generation_;
+    s.stamp = generation_;
+    s.number = fresh ? next : s.number;
+    added = fresh;
     return s.number;
   }
 
@@ -541,8 +545,10 @@ class GlbSink : public GeomSink {
     budget_.blocks = Hold_Megabytes();
     for (ViewStream& v : view_) v.Hold(budget_);
   }
-  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at) : records_(false) {
+  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at, const GlbSink& head)
+      : records_(false) {
     for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v]);
+    run_.Reserve(head.largest_run_);  // room for every object's own run at once
   }
 
   void Object(const GeomObject& o) override {
@@ -807,7 +813,7 @@ class GlbSink : public GeomSink {
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
     decltype(material_index_)().swap(material_index_);
-    run_ = {}, positions_ = {}, normals_ = {}, remap_ = {};
+    run_ = {}, positions_ = {}, normals_ = {}, remap_ = {}, fresh_ = {}, slots_ = {};
     indices_ = {};
   }
 
@@ -900,6 +906,7 @@ class GlbSink : public GeomSink {
   }
   // The object's own run of vertices into the views, under the accessors its primitives took.
   void Flush_Local() {
+    largest_run_ = std::max<size_t>(largest_run_, run_.count);
     if (run_.used) {
       const uint64_t at = view_[0].size(), n = run_.count;
       if (records_) {
@@ -973,36 +980,61 @@ class GlbSink : public GeomSink {
 
   // ---- Parts ----
 
-  // A vertex of the part's own frame in a local primitive, turned here (kTurn) when the node
-  // cannot carry the turn, as the drawing turns it (row vectors times the matrix, in single
-  // precision); kept when the views' bytes are made (kKeep). Its number in the object's run;
-  // usable turns false when its normal has no direction.
+  // Vertices of the part's own frame in a local primitive (list[at[i]] for i below n), turned
+  // here (kTurn) when the node cannot carry the turn, as the drawing turns them (row vectors
+  // times the matrix, in single precision); kept when the views' bytes are made (kKeep), and
+  // else only counted and bounded. They get the next numbers of the object's run; usable
+  // turns false when a normal has no direction.
   template <bool kTurn, bool kKeep>
-  uint32_t Add_Vertex(const vertex_rec& v, bool& usable) {
-    float x = v.x, y = v.y, z = v.z, nx = v.nx, ny = v.ny, nz = v.nz;
-    if constexpr (kTurn) {
-      const matrix& q = q_;
-      const float tx = q[0][0] * x + q[1][0] * y + q[2][0] * z;
-      const float ty = q[0][1] * x + q[1][1] * y + q[2][1] * z;
-      const float tz = q[0][2] * x + q[1][2] * y + q[2][2] * z;
-      const float tnx = q[0][0] * nx + q[1][0] * ny + q[2][0] * nz;
-      const float tny = q[0][1] * nx + q[1][1] * ny + q[2][1] * nz;
-      const float tnz = q[0][2] * nx + q[1][2] * ny + q[2][2] * nz;
-      x = tx, y = ty, z = tz, nx = tnx, ny = tny, nz = tnz;
+  void Add_Vertices(const vertex_rec* list, const uint32_t* at, size_t n, bool& usable) {
+    const matrix q = q_;
+    Bounds b = run_.bounds;
+    bool directed = usable;
+    float* p = kKeep ? run_.positions.end() : nullptr;
+    float* u = kKeep ? run_.normals.end() : nullptr;
+    float* t = kKeep ? run_.uvs.end() : nullptr;
+    for (size_t i = 0; i < n; ++i) {
+      const vertex_rec& v = list[at[i]];
+      float x = v.x, y = v.y, z = v.z, nx = v.nx, ny = v.ny, nz = v.nz;
+      if constexpr (kTurn) {
+        const float tx = q[0][0] * x + q[1][0] * y + q[2][0] * z;
+        const float ty = q[0][1] * x + q[1][1] * y + q[2][1] * z;
+        const float tz = q[0][2] * x + q[1][2] * y + q[2][2] * z;
+        const float tnx = q[0][0] * nx + q[1][0] * ny + q[2][0] * nz;
+        const float tny = q[0][1] * nx + q[1][1] * ny + q[2][1] * nz;
+        const float tnz = q[0][2] * nx + q[1][2] * ny + q[2][2] * nz;
+        x = tx, y = ty, z = tz, nx = tnx, ny = tny, nz = tnz;
+      }
+      const float px = -Finite(x), py = Finite(y), pz = Finite(z);
+      b.Add(px, py, pz);
+      // The normal in glTF's axes, made unit (as Unit_Normal makes it).
+      const double dx = -double(Finite(nx)), dy = Finite(ny), dz = Finite(nz);
+      const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const bool has = len > 1e-6 && std::isfinite(len);
+      directed = directed && has;
+      if constexpr (kKeep) {
+        p[3 * i] = px, p[3 * i + 1] = py, p[3 * i + 2] = pz;
+        if (has)
+          u[3 * i] = float(dx / len), u[3 * i + 1] = float(dy / len), u[3 * i + 2] = float(dz / len);
+        else
+          u[3 * i] = 0, u[3 * i + 1] = 1, u[3 * i + 2] = 0;
+        t[2 * i] = Finite(v.tu), t[2 * i + 1] = Finite(v.tv);
+      }
     }
-    const float px = -Finite(x), py = Finite(y), pz = Finite(z);
-    run_.bounds.Add(px, py, pz);
-    std::array<float, 3> n = {0, 1, 0};
-    usable = Unit_Normal(nx, ny, nz, n) && usable;
-    if constexpr (kKeep) {
-      float* p = run_.positions.end();
-      p[0] = px, p[1] = py, p[2] = pz;
-      std::memcpy(run_.normals.end(), n.data(), sizeof n);
-      float* t = run_.uvs.end();
-      t[0] = Finite(v.tu), t[1] = Finite(v.tv);
-      run_.positions.Grow(3), run_.normals.Grow(3), run_.uvs.Grow(2);
-    }
-    return run_.count++;
+    if constexpr (kKeep) run_.positions.Grow(3 * n), run_.normals.Grow(3 * n), run_.uvs.Grow(2 * n);
+    run_.bounds = b;
+    run_.count += uint32_t(n);
+    usable = directed;
+  }
+  // One vertex so (a classic part's, with its facet's normal and texture coordinates); its
+  // number in the run.
+  uint32_t Add_Classic(const vertex_rec& v, bool& usable, bool keep) {
+    const uint32_t at = 0;
+    if (turn_)
+      keep ? Add_Vertices<true, true>(&v, &at, 1, usable) : Add_Vertices<true, false>(&v, &at, 1, usable);
+    else
+      keep ? Add_Vertices<false, true>(&v, &at, 1, usable) : Add_Vertices<false, false>(&v, &at, 1, usable);
+    return run_.count - 1;
   }
   // Room in the run for n more vertices when they are kept; whether they are.
   bool Local_Room(size_t n) {
@@ -1012,48 +1044,86 @@ class GlbSink : public GeomSink {
   }
 
   // The entities of a list over the vertices: with indices into the object's vertex list, or
-  // (local, or when the writer turns the part itself) with vertices of their own.
+  // (local, or when the writer turns the part itself) with vertices of their own. Corners
+  // come in the file's order, repaired as the drawing repairs them; mirrored, a triangle's
+  // run the other way round.
   template <size_t N, class Corners>
   void Indexed(const BGL_VERTEX_LIST& vertices, uint16_t start, size_t count, Corners corners,
                uint32_t mode, bool normals, bool uvs, bool local = false) {
+    static constexpr std::array<size_t, 3> kOrder = N == 3 ? std::array<size_t, 3>{0, 2, 1}
+                                                           : std::array<size_t, 3>{0, 1, 2};
     uint32_t* const indices = indices_.get(N * count);
     uint32_t* out = indices;
+    // Whether every corner lies inside the list: then none needs the repair.
+    uint32_t top = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const std::array<u16, N> c = corners(k);
+      for (size_t i = 0; i < N; ++i) top = std::max<uint32_t>(top, c[i]);
+    }
+    const bool inside = uint64_t(start) + top + 1 <= vertices.vertex_list.size();
     if (!turn_ && !local) {
       // Indices into the object's list, shared by every part that draws from it.
-      uint32_t top = 0;
+      uint32_t last = 0;
       for (size_t k = 0; k < count; ++k) {
         std::array<u16, N> c = corners(k);
-        if (!Repair(vertices, start, c)) continue;
+        if (!inside && !Repair(vertices, start, c)) continue;
         for (size_t i = 0; i < N; ++i) {
-          const uint32_t at = uint32_t(start) + c[i];
-          top = std::max(top, at);
+          const uint32_t at = uint32_t(start) + c[kOrder[i]];
+          last = std::max(last, at);
           *out++ = at;
         }
       }
       const size_t n = size_t(out - indices);
       if (n == 0) return;
       const Shared& s = Shared_List(vertices);
-      Shared_Primitive(s, mode, normals, uvs, int(Indices(indices, n, top < 65535)));
+      Shared_Primitive(s, mode, normals, uvs, int(Indices(indices, n, last < 65535)));
       return;
     }
-    bool usable = true;
-    remap_.Begin(vertices.vertex_list.size());
-    const bool keep = Local_Room(N * count);
-    auto add = [&]<bool kTurn, bool kKeep>() {
+    // Each vertex once in the primitive: its first corner adds it to the run. The numbers are
+    // found without a branch, as corners come new and again in no order a branch could foresee.
+    uint32_t* const fresh = fresh_.get(N * count);
+    uint32_t added = 0;
+    const uint32_t base = run_.count;
+    if (inside && top < 8 * N * count) {
+      // The corners span few entries: a table of them, cleared for the primitive.
+      constexpr uint32_t kNone = UINT32_MAX;
+      uint32_t* const slot = slots_.get(size_t(top) + 1);
+      std::fill_n(slot, size_t(top) + 1, kNone);
       for (size_t k = 0; k < count; ++k) {
-        std::array<u16, N> c = corners(k);
-        if (!Repair(vertices, start, c)) continue;
+        const std::array<u16, N> c = corners(k);
         for (size_t i = 0; i < N; ++i) {
-          const size_t at = size_t(start) + c[i];
-          *out++ = remap_.Get(
-              at, [&] { return Add_Vertex<kTurn, kKeep>(vertices.vertex_list[at], usable); });
+          const u16 corner = c[kOrder[i]];
+          uint32_t& number = slot[corner];
+          const bool made = number == kNone;
+          number = made ? base + added : number;
+          *out++ = number;
+          fresh[added] = uint32_t(start) + corner;  // kept when it is new
+          added += made;
         }
       }
-    };
+    } else {
+      remap_.Begin(vertices.vertex_list.size());
+      for (size_t k = 0; k < count; ++k) {
+        std::array<u16, N> c = corners(k);
+        if (!inside && !Repair(vertices, start, c)) continue;
+        for (size_t i = 0; i < N; ++i) {
+          const uint32_t at = uint32_t(start) + c[kOrder[i]];
+          uint32_t made = 0;
+          *out++ = remap_.Get(at, base + added, made);
+          fresh[added] = at;  // kept when it is new
+          added += made;
+        }
+      }
+    }
+    bool usable = true;
+    const vertex_rec* list = vertices.vertex_list.data();
+    const bool keep = Local_Room(added);
     if (turn_)
-      keep ? add.template operator()<true, true>() : add.template operator()<true, false>();
+      keep ? Add_Vertices<true, true>(list, fresh, added, usable)
+           : Add_Vertices<true, false>(list, fresh, added, usable);
     else
-      keep ? add.template operator()<false, true>() : add.template operator()<false, false>();
+      keep ? Add_Vertices<false, true>(list, fresh, added, usable)
+           : Add_Vertices<false, false>(list, fresh, added, usable);
     Local_Primitive(mode, indices, size_t(out - indices), normals && usable, uvs);
   }
 
@@ -1070,13 +1140,12 @@ class GlbSink : public GeomSink {
       const index& t = list.indexes[k];
       marks = t.p1 == t.p2 && t.p2 == t.p3;
     }
-    // Mirrored, the corners run the other way round.
     if (!marks) {
       Indexed<3>(
           vertices, list.vertex_start, count,
           [&](size_t k) {
             const index& t = list.indexes[k];
-            return std::array<u16, 3>{t.p1, t.p3, t.p2};
+            return std::array<u16, 3>{t.p1, t.p2, t.p3};
           },
           kTriangles, true, textured);
       return;
@@ -1099,7 +1168,7 @@ class GlbSink : public GeomSink {
         vertices, list.vertex_start, faces.size(),
         [&](size_t k) {
           const index& t = list.indexes[faces[k]];
-          return std::array<u16, 3>{t.p1, t.p3, t.p2};
+          return std::array<u16, 3>{t.p1, t.p2, t.p3};
         },
         kTriangles, true, textured);
     if (!points.empty())
@@ -1168,10 +1237,6 @@ class GlbSink : public GeomSink {
     }
     Local_Primitive(kPoints, indices, n, false, false);
   }
-  uint32_t Add_Classic(const vertex_rec& v, bool& usable, bool keep) {
-    if (turn_) return keep ? Add_Vertex<true, true>(v, usable) : Add_Vertex<true, false>(v, usable);
-    return keep ? Add_Vertex<false, true>(v, usable) : Add_Vertex<false, false>(v, usable);
-  }
 
   uint32_t Material(const MaterialKey& k) {
     auto [it, added] = material_index_.try_emplace(k.bytes(), uint32_t(materials_.size()));
@@ -1214,11 +1279,14 @@ class GlbSink : public GeomSink {
   int meshes_ = 0;                       // made so far, in both walks
   size_t primitives_ = 0;
   uint32_t accessor_count_ = 0;
+  size_t largest_run_ = 0;  // vertices of the largest object's own run
   ViewStream::Budget budget_;
   std::array<ViewStream, 3> view_;  // vec3, vec2, indices
   Scratch<float> positions_, normals_;
   Shared shared_;
   Scratch<uint32_t> indices_;  // of the present primitive
+  Scratch<uint32_t> fresh_;    // the list entries it adds to the run, in order
+  Scratch<uint32_t> slots_;    // its corners' numbers in the run
   std::vector<size_t> faces_;
   std::vector<u16> points_;
   Remap remap_;
@@ -1257,7 +1325,7 @@ void OBJECT_GLB_Output(BOF_regs& bof) {
     return;
   }
   head.Forget_Records();
-  GlbSink views(run.GlbPath, at);
+  GlbSink views(run.GlbPath, at, head);
   Walk_Model_Geometry(run.MdlPath, bof, views);
   if (!views.Finish(head)) RecordWriteFailure(run.GlbPath);
 }

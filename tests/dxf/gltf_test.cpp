@@ -228,6 +228,68 @@ TEST_F(Glb, PlacementIsTheNodeTransformAndPlacesLikeTheDrawing) {
   }
 }
 
+// The object's vertex list takes the size its first part is drawn at (here a matrix doubles
+// it), and the parts drawn at another size have their vertices turned by the writer: each
+// vertex once in a primitive however often its corners name it, whether the corners lie near
+// together in the list or far apart. A corner past the end of the list is repaired as the
+// drawing repairs it (the one after the corner before it, in the file's order), in a part that
+// indexes the object's list as in a turned one. Held or made in two walks, the file is the
+// same.
+TEST_F(Glb, TurnedVerticesComeOncePerPrimitiveAndCornersAreRepairedAsInTheDrawing) {
+  std::vector<vertex_row> list;
+  for (int i = 0; i < 100; ++i) list.push_back({float(i), float(i % 7), float(i % 3), 0, 1, 0});
+  const Bytes model = Fs2002With([&](Bytes& c) {
+    bgl_begin(c, 0x800);
+    material_list(c, {Opaque(1, 0, 0)});
+    vertex_list(c, list);
+    transform_matrix(c, 0, 0, 0, {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}});
+    set_material(c, 0, -1);
+    triangle_list(c, 10, 5, {{0, 1, 2}, {2, 1, 3}, {3, 200, 1}});
+    transform_end(c);
+    set_material(c, 0, -1);
+    triangle_list(c, 10, 5, {{0, 1, 2}, {2, 1, 3}});
+    set_material(c, 0, -1);
+    triangle_list(c, 0, 100, {{0, 50, 99}});
+    set_material(c, 0, -1);
+    triangle_list(c, 10, 5, {{0, 1, 2}, {3, 200, 1}});
+  });
+  const tinygltf::Model m = Export(model);
+  const std::string held = ReadFileText(env_.path("M.GLB"));
+  const size_t before = SetGlbHoldMegabytes(0);
+  Export(model);
+  SetGlbHoldMegabytes(before);
+  EXPECT_TRUE(ReadFileText(env_.path("M.GLB")) == held);
+
+  // The positions of the list's vertices, mirrored, at a size.
+  auto at = [](std::vector<int> corners, float size) {
+    std::vector<float> v;
+    for (int i : corners)
+      for (float f : {-float(i), float(i % 7), float(i % 3)}) v.push_back(size * f);
+    return v;
+  };
+  const tinygltf::Node& object = m.nodes.at(size_t(m.scenes.at(0).nodes.at(0)));
+  ASSERT_EQ(object.children.size(), 4u);
+  std::vector<std::vector<float>> drawn;
+  std::vector<size_t> named, run;
+  for (size_t k = 0; k < 4; ++k) {
+    const tinygltf::Node& part = Child(m, object, k);
+    EXPECT_TRUE(part.rotation.empty() && part.scale.empty() && part.translation.empty());
+    const tinygltf::Primitive& p = MeshOf(m, part).primitives.at(0);
+    drawn.push_back(Drawn(m, p));
+    const std::vector<uint32_t> indices = AccessorIndices(m, p.indices);
+    named.push_back(std::set<uint32_t>(indices.begin(), indices.end()).size());
+    run.push_back(Count(m, p.attributes.at("POSITION")));
+  }
+  // In reversed winding.
+  EXPECT_EQ(drawn[0], at({10, 12, 11, 12, 13, 11, 13, 11, 14}, 2));
+  EXPECT_EQ(drawn[1], at({10, 12, 11, 12, 13, 11}, 1));
+  EXPECT_EQ(drawn[2], at({0, 99, 50}, 1));
+  EXPECT_EQ(drawn[3], at({10, 12, 11, 13, 11, 14}, 1));
+  EXPECT_EQ(named, (std::vector<size_t>{5, 4, 3, 5}));
+  // The object's list, then the run of the turned vertices: 4 + 3 + 5.
+  EXPECT_EQ(run, (std::vector<size_t>{100, 12, 12, 12}));
+}
+
 TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
   const FacetPlane up{0, 32767, 0, 1};
   const Bytes fs98 = ClassicFacetLinesAndDot();
