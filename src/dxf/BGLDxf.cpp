@@ -285,9 +285,11 @@ class DxfSink : public GeomSink {
   DxfSink(TextFile& main, std::vector<std::unique_ptr<SplitFile>>& splits, uint16_t limit)
       : main_(main), splits_(splits), limit_(limit) {}
 
+  // The drawing shows the default view: each part where the flow draws it there, once per
+  // placement; the other branches are the glTF file's.
+  bool Draws(const GeomPart& g) const override { return g.In_Default_Scene(); }
+
   void Part(const GeomObject& o, const GeomPart& g) override {
-    // The drawing shows the default view: each part where the flow draws it there, once per
-    // placement; the other branches are the glTF file's.
     if (g.instance > 0 && !g.In_Default_Scene()) return;
     buffer_.clear();
     PartWriter w(buffer_, layer_at_, g, point_number_);

@@ -110,6 +110,13 @@ class GeomSink {
   virtual ~GeomSink() = default;
   // Before the parts of each object (objects with no parts included).
   virtual void Object(const GeomObject& object) { (void)object; }
+  // Whether the sink draws the part it gets next, asked with its numbers, instance, branch,
+  // colour and draw type set: false spares reading its lists and material, which then come
+  // empty (its placement comes all the same).
+  virtual bool Draws(const GeomPart& part) const {
+    (void)part;
+    return true;
+  }
   virtual void Part(const GeomObject& object, const GeomPart& part) = 0;
 };
 

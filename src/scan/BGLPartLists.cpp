@@ -148,11 +148,11 @@ const FPos_list* Part_List(const BOF_regs& bof, uint16_t object, uint16_t part,
 // opcode words are read from the file's cached content (the records themselves through their
 // readers, which only read that same file).
 template <class Add>
-void Walk_Positions(std::string_view path, const FPos_list* positions, Add add) {
-  if (positions == nullptr || positions->empty()) return;
+void Walk_Positions(std::string_view path, std::span<const int32_t> positions, Add add) {
+  if (positions.empty()) return;
   std::span<const uint8_t> view;
   const bool cached = CachedContent(path, view);
-  for (int32_t pos : *positions) {
+  for (int32_t pos : positions) {
     if (pos <= 0) break;
     const size_t at = size_t(pos);
     u16 opcode = 0;
@@ -162,6 +162,10 @@ void Walk_Positions(std::string_view path, const FPos_list* positions, Add add) 
       opcode = u16(view[at] | view[at + 1] << 8);
     add(opcode, pos);
   }
+}
+template <class Add>
+void Walk_Positions(std::string_view path, const FPos_list* positions, Add add) {
+  if (positions != nullptr) Walk_Positions(path, std::span<const int32_t>(*positions), add);
 }
 
 }  // namespace
@@ -285,11 +289,16 @@ void Get_BGL_xRES_DRAW_LINE_LIST(std::string_view path, BGL_DRAW_LINE_LIST& list
 void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
                                   const BOF_regs& bof, uint16_t object, uint16_t part) {
   const FPos_list* positions = Part_List(bof, object, part, &BGL_PART_FPos::xFAxFPos);
+  Get_BGL_xFACET_x_DRAW_P_LIST(path, list,
+                               positions != nullptr ? std::span<const int32_t>(*positions)
+                                                    : std::span<const int32_t>());
+}
+
+void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
+                                  std::span<const int32_t> positions) {
   list.index_count = 0;
   list.points.clear();
-  list.opcode = positions != nullptr && !positions->empty() && positions->front() > 0
-                    ? Get_VAR16(path, positions->front())
-                    : 0;
+  list.opcode = !positions.empty() && positions.front() > 0 ? Get_VAR16(path, positions.front()) : 0;
   Walk_Positions(path, positions, [&](u16 opcode, int32_t pos) {
     if (opcode == 0x37) Get_BGL_POINT_DRAW_P_LIST(path, list, pos);
     if (opcode == 0xB2) Get_BGL_LIGHT_DRAW_P_LIST(path, list, pos);
@@ -336,6 +345,19 @@ void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16
                               uint16_t part, uint8_t draw_type, BGL_VERTEX_LIST& vertices,
                               BGL_DRAW_TRIANGLE_LIST& triangles, std::vector<facet_rec>* facets,
                               BGL_DRAW_LINE_LIST& lines) {
+  const BGL_PART_FPos* p = BOF_Part(bof, object, part);
+  if (p == nullptr) {
+    Get_BGL_xPART_DRAW_LISTS(path, {}, {}, draw_type, vertices, triangles, facets, lines);
+    return;
+  }
+  Get_BGL_xPART_DRAW_LISTS(path, p->xRLFPos, p->xFAxFPos, draw_type, vertices, triangles,
+                           facets, lines);
+}
+
+void Get_BGL_xPART_DRAW_LISTS(std::string_view path, std::span<const int32_t> pools,
+                              std::span<const int32_t> records, uint8_t draw_type,
+                              BGL_VERTEX_LIST& vertices, BGL_DRAW_TRIANGLE_LIST& triangles,
+                              std::vector<facet_rec>* facets, BGL_DRAW_LINE_LIST& lines) {
   vertices.vertex_list.clear();
   vertices.count = 0;
   vertices.reserved = {};
@@ -343,17 +365,13 @@ void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16
   Begin_Triangles(triangles);
   Begin_Lines(lines);
   if (facets != nullptr) facets->clear();
-  const BGL_PART_FPos* p = BOF_Part(bof, object, part);
-  if (p == nullptr) return;
   // Both position lists are in file order; they are merged by position.
   std::vector<int32_t> order;
-  for (int32_t pos : p->xRLFPos) {
-    if (pos <= 0) break;
-    order.push_back(pos);
-  }
-  for (int32_t pos : p->xFAxFPos) {
-    if (pos <= 0) break;
-    order.push_back(pos);
+  for (std::span<const int32_t> list : {pools, records}) {
+    for (int32_t pos : list) {
+      if (pos <= 0) break;
+      order.push_back(pos);
+    }
   }
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
@@ -362,7 +380,7 @@ void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16
   std::vector<std::array<u32, 2>> line;
   bool open = false;  // a move-to has started a line
   u32 from = 0;
-  Walk_Positions(path, &order, [&](u16 opcode, int32_t pos) {
+  Walk_Positions(path, std::span<const int32_t>(order), [&](u16 opcode, int32_t pos) {
     switch (opcode) {
       case 0x1A: {
         BGL_RESLIST rec;

@@ -3,6 +3,7 @@
 // lookups the scan and the drawing outputs make (part counts, parents of called code).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,9 @@ void Get_BGL_xRES_DRAW_LINE_LIST(std::string_view path, BGL_DRAW_LINE_LIST& list
                                  const BOF_regs& bof, uint16_t object, uint16_t part);
 void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
                                   const BOF_regs& bof, uint16_t object, uint16_t part);
+// The same from the drawing records at records (taken while they are above 0).
+void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
+                                  std::span<const int32_t> records);
 
 // The faces or lines of a classic part together with the vertices they were drawn with. Real
 // models load vertex pools again into slots that earlier records already drew with; here the
@@ -89,6 +93,12 @@ void Get_BGL_xPART_DRAW_LISTS(std::string_view path, const BOF_regs& bof, uint16
                               uint16_t part, uint8_t draw_type, BGL_VERTEX_LIST& vertices,
                               BGL_DRAW_TRIANGLE_LIST& triangles, std::vector<facet_rec>* facets,
                               BGL_DRAW_LINE_LIST& lines);
+// The same from position lists of the caller's (each taken while its entries are above 0):
+// pools the vertex lists, records the drawing records.
+void Get_BGL_xPART_DRAW_LISTS(std::string_view path, std::span<const int32_t> pools,
+                              std::span<const int32_t> records, uint8_t draw_type,
+                              BGL_VERTEX_LIST& vertices, BGL_DRAW_TRIANGLE_LIST& triangles,
+                              std::vector<facet_rec>* facets, BGL_DRAW_LINE_LIST& lines);
 
 // ---- Super scale --------------------------------------------------------------------------
 // Each divides the coordinates of its record by BGL_SUPER_SCALE_Meter(scale).
