@@ -101,10 +101,11 @@ bool Repair(const BGL_VERTEX_LIST& vertices, uint32_t start, std::array<u16, N>&
 // One of the three buffer views of the file: vertex positions and normals (three floats
 // each), texture coordinates (two floats), and indices. Each accessor is a run of one of them.
 // The bytes are made in blocks that are never grown or copied: held, while the views of the
-// file fit in their budget of blocks between them, and written once the JSON chunk is known;
-// beyond it only counted (the accessors take their offsets from the count), and made again by
-// a second walk of the model that writes each full block straight to its place in the file.
-// So the views are never held whole when they are large.
+// file fit in their budget of blocks between them, and written once the JSON chunk is known.
+// Beyond it the bytes are only counted (the accessors take their offsets from the count), and
+// a second walk of the model makes the rest again, writing each full block straight to its
+// place in the file, after the bytes held. So the views are never held whole when they are
+// large.
 class ViewStream {
  public:
   static constexpr size_t kBlock = size_t(1) << 20;
@@ -116,20 +117,28 @@ class ViewStream {
 
   // Holds its bytes under the budget, and counts them once it is spent.
   void Hold(Budget& budget) { budget_ = &budget, mode_ = Mode::Hold; }
-  // Writes its bytes to path, the view starting at byte at.
-  void Write_To(const std::string& path, uint64_t at) {
-    path_ = &path, at_ = at, mode_ = Mode::Write;
+  // Writes its bytes to path, the view starting at byte at, but for the first held bytes,
+  // which the first walk held and wrote.
+  void Write_To(const std::string& path, uint64_t at, uint64_t held) {
+    path_ = &path, at_ = at, mode_ = Mode::Write, written_ = held;
   }
   uint64_t size() const { return done_ + fill_; }
+  uint64_t written() const { return written_; }
+  // The bytes held from the start of the view (all of them until the budget was spent).
+  uint64_t held() const { return held_.empty() ? 0 : (held_.size() - 1) * kBlock + Last(); }
 
   void Put(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
-    if (mode_ == Mode::Write && n >= kBlock) {
-      // Written from where the bytes are, after those gathered before them.
-      Flush();
-      if (ok_) ok_ = WriteThrough(*path_, int32_t(at_ + done_), b, int32_t(n));
-      done_ += n;
-      return;
+    if (mode_ == Mode::Write) {
+      const size_t k = Written(n);
+      b += k, n -= k;
+      if (n >= kBlock) {
+        // Written from where the bytes are, after those gathered before them.
+        Flush();
+        if (ok_) ok_ = WriteThrough(*path_, int32_t(at_ + done_), b, int32_t(n));
+        done_ += n;
+        return;
+      }
     }
     while (n > 0) {
       if (mode_ == Mode::Count) {
@@ -156,6 +165,16 @@ class ViewStream {
   }
   // Indices as 16-bit words, each written straight into the block.
   void Put16(const uint32_t* v, size_t n) {
+    if (mode_ == Mode::Write && size() < written_) {
+      // Words the first walk wrote are counted; one across the end of them goes byte by byte.
+      const size_t k = size_t(std::min<uint64_t>(n, (written_ - size()) / 2));
+      done_ += 2 * k, v += k, n -= k;
+      if (n > 0 && size() < written_) {
+        const auto w = uint16_t(*v);
+        Put(&w, 2);
+        ++v, --n;
+      }
+    }
     while (n > 0) {
       if (mode_ == Mode::Count) {
         done_ += 2 * n;
@@ -180,10 +199,16 @@ class ViewStream {
       fill_ += 2 * k, v += k, n -= k;
     }
   }
-  // n bytes that are only counted, the budget being spent: what the view holds is given back.
+  // n bytes that are only counted: the budget is spent (what the view holds stays held), or
+  // the bytes were written before.
   void Skip(size_t n) {
-    if (mode_ != Mode::Count) Drop();
-    done_ += n;
+    if (mode_ == Mode::Hold) Stop();
+    if (mode_ == Mode::Write && Written(n) != n) ok_ = false;  // bytes that are not there
+    if (mode_ == Mode::Count) done_ += n;
+  }
+  // Writing: the view up to size, whose bytes were all written before.
+  void Skip_To(uint64_t size) {
+    if (size >= this->size()) Skip(size_t(size - this->size()));
   }
   // Zero bytes up to a whole 4-byte word, as every index run starts on one.
   void Align4() {
@@ -201,29 +226,44 @@ class ViewStream {
   // Holding: the held bytes to the file at path, the view starting at byte at.
   bool Write_Held(const std::string& path, uint64_t at) const {
     for (size_t i = 0; i < held_.size(); ++i) {
-      const size_t n = i + 1 < held_.size() ? kBlock : fill_;
+      const size_t n = i + 1 < held_.size() ? kBlock : Last();
       if (!WriteThrough(path, int32_t(at + i * kBlock), held_[i].get(), int32_t(n)))
         return false;
     }
     return true;
   }
-  // Holding no more: the blocks are given back and the bytes only counted.
-  void Drop() {
-    done_ += fill_, fill_ = 0;
-    block_ = nullptr;
+  // The held blocks given back (once written).
+  void Release() {
+    Stop();
     held_.clear();
     held_.shrink_to_fit();
-    mode_ = Mode::Count;
   }
 
  private:
   enum class Mode : uint8_t { Count, Hold, Write };
+  // Holding no more: the bytes held stay, those after them are only counted.
+  void Stop() {
+    if (mode_ != Mode::Hold) return;
+    last_ = fill_;
+    done_ += fill_, fill_ = 0;
+    block_ = nullptr;
+    mode_ = Mode::Count;
+  }
+  // The bytes in the last held block.
+  size_t Last() const { return mode_ == Mode::Hold ? fill_ : last_; }
+  // Writing: how many of the next n bytes the first walk held and wrote (they are counted).
+  size_t Written(size_t n) {
+    if (size() >= written_) return 0;
+    const size_t k = size_t(std::min<uint64_t>(n, written_ - size()));
+    done_ += k;  // nothing is gathered before them
+    return k;
+  }
   // Room for the next bytes: the next held block, or the write block once written.
   void Next() {
     if (mode_ == Mode::Write) {
       if (block_ == nullptr) {
-        held_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlock));
-        block_ = held_.back().get();
+        write_block_ = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+        block_ = write_block_.get();
       } else {
         Flush();
       }
@@ -231,7 +271,7 @@ class ViewStream {
     }
     if (budget_->spent || budget_->blocks == 0) {
       budget_->spent = true;
-      Drop();
+      Stop();
       return;
     }
     --budget_->blocks;
@@ -244,7 +284,10 @@ class ViewStream {
   Budget* budget_ = nullptr;
   const std::string* path_ = nullptr;
   uint64_t at_ = 0, done_ = 0;  // done_: bytes before the present block
-  std::vector<std::unique_ptr<uint8_t[]>> held_;  // writing: the one block
+  uint64_t written_ = 0;        // writing: the bytes the first walk held and wrote
+  std::vector<std::unique_ptr<uint8_t[]>> held_;
+  size_t last_ = 0;             // the bytes in the last held block, once holding stopped
+  std::unique_ptr<uint8_t[]> write_block_;
   uint8_t* block_ = nullptr;
   size_t fill_ = 0;
   bool ok_ = true;
@@ -545,9 +588,16 @@ class GlbSink : public GeomSink {
     budget_.blocks = Hold_Megabytes();
     for (ViewStream& v : view_) v.Hold(budget_);
   }
-  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at, const GlbSink& head)
+  // It takes over the room the first walk made for runs, indices and lists.
+  GlbSink(const std::string& path, const std::array<uint64_t, 3>& at, GlbSink& head)
       : records_(false) {
-    for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v]);
+    for (size_t v = 0; v < 3; ++v) view_[v].Write_To(path, at[v], head.written_[v]);
+    starts_ = std::move(head.starts_);
+    run_ = std::move(head.run_), positions_ = std::move(head.positions_);
+    normals_ = std::move(head.normals_), indices_ = std::move(head.indices_);
+    fresh_ = std::move(head.fresh_), slots_ = std::move(head.slots_);
+    remap_ = std::move(head.remap_);
+    run_.Clear();
     run_.Reserve(head.largest_run_);  // room for every object's own run at once
   }
 
@@ -555,7 +605,17 @@ class GlbSink : public GeomSink {
     Flush_Local();
     branch_nodes_.clear();
     shared_ = {};
-    if (!records_) return;
+    const size_t k = objects_++;
+    if (!records_) {
+      // An object whose bytes the first walk held and wrote is passed over.
+      const std::array<uint64_t, 3>* end = k + 1 < starts_.size() ? &starts_[k + 1] : nullptr;
+      passed_ = end != nullptr;
+      for (size_t v = 0; v < 3 && passed_; ++v) passed_ = (*end)[v] <= view_[v].written();
+      if (passed_)
+        for (size_t v = 0; v < 3; ++v) view_[v].Skip_To((*end)[v]);
+      return;
+    }
+    starts_.push_back({view_[0].size(), view_[1].size(), view_[2].size()});
     NodeRec node;
     node.name = model_name(o.object);
     // The offset the drawing gives each further model; the INI names it in the drawing's
@@ -584,6 +644,7 @@ class GlbSink : public GeomSink {
   }
 
   void Part(const GeomObject& o, const GeomPart& g) override {
+    if (passed_) return;
     if (g.instance == 0) part_meshes_.clear();
     part_meshes_.resize(size_t(g.instance) + 1, {-1, true});
     if (!g.reached) return;  // the flow never draws it
@@ -660,9 +721,8 @@ class GlbSink : public GeomSink {
   // fails.
   bool Write_Head(const std::string& path, std::array<uint64_t, 3>& at) {
     Flush_Local();
+    starts_.push_back({view_[0].size(), view_[1].size(), view_[2].size()});  // the last end
     view_[2].Align4();  // whole 4-byte words
-    if (budget_.spent)
-      for (ViewStream& v : view_) v.Drop();  // the second walk makes them again
     const uint64_t size[3] = {view_[0].size(), view_[1].size(), view_[2].size()};
     // Only views that hold bytes are written; the accessors take their numbers.
     std::array<int, 3> number{-1, -1, -1};
@@ -799,11 +859,18 @@ class GlbSink : public GeomSink {
         !WriteThrough(path, int32_t(20 + json), tail, int32_t(padding + 8)))
       return false;
     for (uint64_t& a : at) a += bin_at;
+    // The views' bytes held (all, or those before the budget was spent): the second walk
+    // makes only the rest.
+    for (size_t v = 0; v < 3; ++v) {
+      written_[v] = view_[v].held();
+      if (!view_[v].Write_Held(path, at[v])) return false;
+      view_[v].Release();
+    }
     return true;
   }
 
-  // After Write_Head: the records of the JSON chunk are written, and their memory (with the
-  // room of the object's own run) given back before a second walk makes the views.
+  // After Write_Head: the records of the JSON chunk are written, and their memory given back
+  // before a second walk makes the views.
   void Forget_Records() {
     decltype(nodes_)().swap(nodes_);
     decltype(mesh_recs_)().swap(mesh_recs_);
@@ -813,18 +880,11 @@ class GlbSink : public GeomSink {
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
     decltype(material_index_)().swap(material_index_);
-    run_ = {}, positions_ = {}, normals_ = {}, remap_ = {}, fresh_ = {}, slots_ = {};
-    indices_ = {};
   }
 
-  // Whether the views are held whole: then Write_Held writes them, and the file needs no
+  // Whether the views were held whole: then Write_Head wrote them, and the file needs no
   // second walk.
   bool held() const { return !budget_.spent; }
-  bool Write_Held(const std::string& path, const std::array<uint64_t, 3>& at) const {
-    for (size_t v = 0; v < 3; ++v)
-      if (!view_[v].Write_Held(path, at[v])) return false;
-    return true;
-  }
 
   // The end of the second walk: the views' last bytes written. False when a write failed or
   // the walk gave other views than the first (head).
@@ -1280,6 +1340,12 @@ class GlbSink : public GeomSink {
   size_t primitives_ = 0;
   uint32_t accessor_count_ = 0;
   size_t largest_run_ = 0;  // vertices of the largest object's own run
+  // The views' sizes as each object began, and at the end of the last: the first walk's, which
+  // the second takes to pass over the objects whose bytes were held and written.
+  std::vector<std::array<uint64_t, 3>> starts_;
+  std::array<uint64_t, 3> written_{};  // the first walk: the bytes of each view held and written
+  size_t objects_ = 0;                 // met so far
+  bool passed_ = false;                // the second walk: the present object is passed over
   ViewStream::Budget budget_;
   std::array<ViewStream, 3> view_;  // vec3, vec2, indices
   Scratch<float> positions_, normals_;
@@ -1320,10 +1386,7 @@ void OBJECT_GLB_Output(BOF_regs& bof) {
     RecordWriteFailure(run.GlbPath);
     return;
   }
-  if (head.held()) {
-    if (!head.Write_Held(run.GlbPath, at)) RecordWriteFailure(run.GlbPath);
-    return;
-  }
+  if (head.held()) return;
   head.Forget_Records();
   GlbSink views(run.GlbPath, at, head);
   Walk_Model_Geometry(run.MdlPath, bof, views);

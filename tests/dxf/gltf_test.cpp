@@ -330,20 +330,28 @@ TEST_F(Glb, ClassicFacetsLinesPointsAndLights) {
 // The views are made in blocks of 1 MB: an object of 50,000 vertices (1.2 MB of positions
 // and normals) fills more than one. Held whole, or made in two walks and written block by
 // block, the file is the same, and every bound and index matches the data that came to lie
-// behind it (the validator checks both).
+// behind it (the validator checks both). So it is when the first walk held only the first
+// megabytes (the second then passes over the objects whose bytes it holds, and makes the
+// rest of the object where they end).
 TEST_F(Glb, ViewsLongerThanABlockArriveWholeHeldOrWrittenInTwoWalks) {
   RiffLargeOptions o = SmallRiffOptions(false, 5);
   o.vertices = 50000;
   o.parts_per_object = 40;
+  o.min_bytes = size_t(4) << 20;  // three objects
   const LargeModel big = MakeLargeRiffModel(o);
+  ASSERT_EQ(big.objects, 3u);
   const tinygltf::Model m = Export(big.file, "BIG.MDL");
   const std::string held = ReadFileText(env_.path("BIG.GLB"));
-  const size_t before = SetGlbHoldMegabytes(0);
-  Export(big.file, "BIG.MDL");
-  SetGlbHoldMegabytes(before);
-  EXPECT_TRUE(ReadFileText(env_.path("BIG.GLB")) == held);
+  for (size_t megabytes : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(megabytes);
+    const size_t before = SetGlbHoldMegabytes(megabytes);
+    const RunResult r = env_.Run({"/g", env_.path("BIG.MDL")});
+    SetGlbHoldMegabytes(before);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(ReadFileText(env_.path("BIG.GLB")) == held);
+  }
   ASSERT_FALSE(m.bufferViews.empty());
-  EXPECT_GT(m.bufferViews[0].byteLength, size_t(1) << 20);
+  EXPECT_GT(m.bufferViews[0].byteLength, size_t(3) << 20);
   const tinygltf::Node& object = m.nodes.at(size_t(m.scenes[0].nodes[0]));
   const tinygltf::Primitive& p = MeshOf(m, Child(m, object, 0)).primitives.at(0);
   const std::vector<float> normals = AccessorFloats(m, p.attributes.at("NORMAL"));
