@@ -9,6 +9,9 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bgl/BGLFS60.h"
 #include "bgl/BGLFS70.h"
@@ -86,7 +89,7 @@ enum class Tok : uint8_t { word, open, close, quoted };
 
 struct Token {
   Tok kind = Tok::word;
-  bool number = false;  // a plain decimal integer, of this value
+  bool number = false;  // a plain decimal integer, of this value and the value x
   bool real = false;    // a real of fixed decimals, of the value x
   int64_t value = 0;
   double x = 0;
@@ -123,86 +126,250 @@ constexpr std::array<uint8_t, 256> kClass = [] {
   return k;
 }();
 
+// The end of the blanks from i: runs of spaces (the columns of the lists) sixteen at a time.
+inline size_t SkipSpaces(const char* s, size_t n, size_t i) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) & 0xFFFFu;
+    if (other != 0) return i + size_t(__builtin_ctz(other));
+    i += 16;
+  }
+#endif
+  while (i < n && s[i] == ' ') ++i;
+  return i;
+}
+
+// The end of the line from i: the first '\r' or '\n' at or after it, or n.
+inline size_t LineEnd(const char* s, size_t n, size_t i) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned end = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (end != 0) return i + size_t(__builtin_ctz(end));
+    i += 16;
+  }
+#endif
+  while (i < n && s[i] != '\n' && s[i] != '\r') ++i;
+  return i;
+}
+
+// The end of the word that begins at i: the first blank, line end, parenthesis, ';', '"' or
+// Ctrl-Z from it, or n.
+inline size_t WordEnd(const char* s, size_t n, size_t i) {
+#if defined(__SSE2__)
+  if (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i c = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(4)), c);  // \t to \r
+    for (const char x : {' ', '(', ')', ';', '"', '\x1A'}) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(x)));
+    const unsigned m = unsigned(_mm_movemask_epi8(stop));
+    if (m != 0) return i + size_t(__builtin_ctz(m));
+    i += 16;
+  }
+#endif
+  while (i < n && kClass[uint8_t(s[i])] == kWord) ++i;
+  return i;
+}
+
+// Past the blanks, line ends (counted in line) and comments from i. Stops at the end of the
+// text and at any other character, Ctrl-Z among them.
+inline size_t SkipSpace(const char* s, size_t n, size_t i, int& line) {
+  while (i < n) {
+    const char c = s[i];
+    const uint8_t k = kClass[uint8_t(c)];
+    if (c == ' ') {
+      i = SkipSpaces(s, n, i + 1);
+    } else if (k == kBlank) {
+      ++i;
+    } else if (k == kEnd) {
+      if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+      ++i;
+      ++line;
+    } else if (c == ';') {
+      i = LineEnd(s, n, i + 1);
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// A word read as a number on the way: a plain decimal integer (number) or a real of fixed
+// decimals and at most 15 digits in all (real). x is the value of either, value that of the
+// integer.
+struct Numeral {
+  bool number = false;
+  bool real = false;
+  int64_t value = 0;
+  double x = 0;
+};
+
+// A value with the sign of the text, without a branch: half the numbers of a list are
+// negative, in no order a branch could foresee. The sign stays on a zero: -0 is the real -0.0.
+inline int64_t Signed(int64_t v, bool neg) { return (v ^ -int64_t(neg)) + int64_t(neg); }
+inline double Signed(double x, bool neg) {  // x not negative
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) | (uint64_t(neg) << 63));
+}
+
+#if defined(__SSE2__)
+// The value of the first count (1 to 8) decimal digits at p, eight bytes there readable: the
+// digits moved to the top of a word of eight, behind zeros, and added up in pairs, fours and
+// eights.
+inline int64_t Digits8(const char* p, size_t count) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  v -= 0x3030303030303030u;  // a byte past the digits may borrow only from those above it
+  v <<= 8 * (8 - count);
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFu;
+  return int64_t(v);
+}
+
+constexpr int64_t kPowers[17] = {1,           10,           100,           1000,          10000,
+                                 100000,      1000000,      10000000,      100000000,     1000000000,
+                                 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                 100000000000000, 1000000000000000, 10000000000000000};
+
+// The value of count (1 to 16) decimal digits at p, sixteen bytes there readable.
+inline int64_t DigitsN(const char* p, size_t count) {
+  if (count <= 8) return Digits8(p, count);
+  return Digits8(p, count - 8) * 100000000 + Digits8(p + count - 8, 8);
+}
+
+// The common word of a list, a number of at most eight digits and eight decimals, read
+// without a loop over its digits: the characters of the digits found sixteen at a time.
+// False, with nothing read, for any other word and near the end of the text.
+inline bool ReadShortNumber(const char* s, size_t n, size_t i, Numeral& t, size_t& end) {
+  const bool neg = s[i] == '-';
+  const size_t digits = i + (neg ? 1 : 0);
+  if (digits + 24 > n) return false;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + digits));
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const unsigned mask =
+      unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+  const size_t whole = size_t(__builtin_ctz(~mask));
+  if (whole == 0 || whole > 8) return false;
+  const char after = s[digits + whole];
+  const int64_t value = Digits8(s + digits, whole);
+  if (kClass[uint8_t(after)] != kWord) {
+    t.number = true;
+    t.real = false;
+    t.value = Signed(value, neg);
+    t.x = Signed(double(value), neg);
+    end = digits + whole;
+    return true;
+  }
+  if (after != '.') return false;
+  const size_t frac = size_t(__builtin_ctz(~(mask >> (whole + 1))));
+  if (frac == 0 || frac > 8 || whole + 1 + frac >= 16) return false;
+  const size_t k = digits + whole + 1 + frac;
+  if (kClass[uint8_t(s[k])] == kWord) return false;
+  const int64_t m = value * kPowers[frac] + Digits8(s + digits + whole + 1, frac);
+  t.number = false;
+  t.real = true;
+  t.value = Signed(value, neg);
+  t.x = Signed(double(m) / kTens[frac], neg);
+  end = k;
+  return true;
+}
+#endif
+
+// Reads the word that begins at i (a character of a word) and returns where it ends.
+inline size_t ReadWord(const char* s, size_t n, size_t i, Numeral& t) {
+#if defined(__SSE2__)
+  size_t end = 0;
+  if (ReadShortNumber(s, n, i, t, end)) return end;
+#endif
+  const bool neg = s[i] == '-';
+  size_t j = i + (neg ? 1 : 0);
+  int64_t value = 0;
+  const size_t digits = j;
+  while (j < n && j - digits < 18 && s[j] >= '0' && s[j] <= '9') value = value * 10 + (s[j++] - '0');
+  t.number = j > digits && (j >= n || kClass[uint8_t(s[j])] != kWord);
+  t.value = neg ? -value : value;
+  t.real = false;
+  if (t.number) {
+    // The sign stays on a zero: -0 is the real -0.0.
+    t.x = double(value);
+    if (neg) t.x = -t.x;
+    return j;
+  }
+  // The digits over a power of ten, both exact, which divide into the nearest double, as
+  // the text's own value.
+  if (j > digits && j < n && s[j] == '.') {
+    size_t k = j + 1;
+    int64_t m = value;
+    while (k < n && k - digits < 16 && s[k] >= '0' && s[k] <= '9') m = m * 10 + (s[k++] - '0');
+    const size_t frac = k - j - 1;
+    if (frac > 0 && k - digits <= 16 && (k >= n || kClass[uint8_t(s[k])] != kWord)) {
+      t.real = true;
+      t.x = double(m) / kTens[frac];
+      if (neg) t.x = -t.x;
+      return k;
+    }
+  }
+  while (j < n && kClass[uint8_t(s[j])] == kWord) ++j;
+  return j;
+}
+
 // Cuts the text into tokens, one at a time, from a place of it.
 class Lexer {
  public:
   Lexer(std::string_view s, size_t from = 0, int line = 1) : s_(s), i_(from), line_(line) {}
   // The next token; false at the end of the text, or (bad set) at a quoted text left open.
   bool Next(Token& t, bool& bad) {
-    const std::string_view s = s_;
-    const size_t n = s.size();
-    while (i_ < n) {
-      const char c = s[i_];
-      const uint8_t k = kClass[uint8_t(c)];
-      if (k == kBlank) {
-        ++i_;
-        while (i_ < n && kClass[uint8_t(s[i_])] == kBlank) ++i_;
-        continue;
-      }
-      if (k == kEnd) {
-        if (c == '\r' && i_ + 1 < n && s[i_ + 1] == '\n') ++i_;
-        ++i_;
-        ++line_;
-        continue;
-      }
-      if (c == 0x1A) {  // Ctrl-Z ends the text
-        i_ = n;
-        break;
-      }
-      if (c == ';') {
-        while (i_ < n && s[i_] != '\n' && s[i_] != '\r') ++i_;
-        continue;
-      }
-      t.line = line_;
-      t.at = i_;
-      t.number = false;
-      if (c == '(' || c == ')') {
-        t.kind = c == '(' ? Tok::open : Tok::close;
-        t.text = s.substr(i_, 1);
-        ++i_;
-      } else if (c == '"') {
-        size_t end = i_ + 1;
-        while (end < n && s[end] != '"' && s[end] != '\r' && s[end] != '\n') ++end;
-        if (end >= n || s[end] != '"') {
-          bad = true;
-          return false;
-        }
-        t.kind = Tok::quoted;
-        t.text = s.substr(i_ + 1, end - i_ - 1);
-        i_ = end + 1;
-      } else {
-        // A plain decimal integer is read on the way: most words are one.
-        size_t j = i_ + (c == '-' ? 1 : 0);
-        int64_t value = 0;
-        const size_t digits = j;
-        while (j < n && j - digits < 18 && s[j] >= '0' && s[j] <= '9') value = value * 10 + (s[j++] - '0');
-        t.number = j > digits && (j >= n || kClass[uint8_t(s[j])] != kWord);
-        t.value = c == '-' ? -value : value;
-        // A real of fixed decimals and at most 15 digits in all: the digits over a power of
-        // ten, both exact, which divide into the nearest double, as the text's own value.
-        t.real = false;
-        if (!t.number && j > digits && j < n && s[j] == '.') {
-          size_t k = j + 1;
-          int64_t m = value;
-          while (k < n && k - digits < 16 && s[k] >= '0' && s[k] <= '9') m = m * 10 + (s[k++] - '0');
-          const size_t frac = k - j - 1;
-          if (frac > 0 && k - digits <= 16 && (k >= n || kClass[uint8_t(s[k])] != kWord)) {
-            t.real = true;
-            t.x = double(m) / kTens[frac];
-            if (c == '-') t.x = -t.x;
-            j = k;
-          }
-        }
-        while (j < n && kClass[uint8_t(s[j])] == kWord) ++j;
-        t.kind = Tok::word;
-        t.text = s.substr(i_, j - i_);
-        i_ = j;
-      }
-      return true;
+    const char* s = s_.data();
+    const size_t n = s_.size();
+    i_ = SkipSpace(s, n, i_, line_);
+    if (i_ >= n) return false;
+    const char c = s[i_];
+    if (c == 0x1A) {  // Ctrl-Z ends the text
+      i_ = n;
+      return false;
     }
-    return false;
+    t.line = line_;
+    t.at = i_;
+    if (c == '(' || c == ')') {
+      t.kind = c == '(' ? Tok::open : Tok::close;
+      t.number = t.real = false;
+      t.text = s_.substr(i_, 1);
+      ++i_;
+    } else if (c == '"') {
+      size_t end = i_ + 1;
+      while (end < n && s[end] != '"' && s[end] != '\r' && s[end] != '\n') ++end;
+      if (end >= n || s[end] != '"') {
+        bad = true;
+        return false;
+      }
+      t.kind = Tok::quoted;
+      t.number = t.real = false;
+      t.text = s_.substr(i_ + 1, end - i_ - 1);
+      i_ = end + 1;
+    } else {
+      Numeral num;
+      const size_t j = ReadWord(s, n, i_, num);
+      t.kind = Tok::word;
+      t.number = num.number;
+      t.real = num.real;
+      t.value = num.value;
+      t.x = num.x;
+      t.text = s_.substr(i_, j - i_);
+      i_ = j;
+    }
+    return true;
   }
   int line() const { return line_; }
+  size_t at() const { return i_; }
+  std::string_view text() const { return s_; }
+  // Goes on at i, on that line.
+  void Seek(size_t i, int line) {
+    i_ = i;
+    line_ = line;
+  }
 
  private:
   std::string_view s_;
@@ -391,12 +558,11 @@ int32_t Angle32(double deg) {
 // ---- The assembler -----------------------------------------------------------------------------
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
-  b.insert(b.end(), bytes, bytes + 2);
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
 }
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  b.insert(b.end(), bytes, bytes + 4);
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 void PutF(std::vector<uint8_t>& b, float f) { Put32(b, std::bit_cast<uint32_t>(f)); }
 template <class T>
@@ -414,10 +580,243 @@ void Patch32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
+// ---- Lists read straight from the text ----------------------------------------------------------
+
+// The list statements hold the bulk of a source: thousands of plain numbers each. They are
+// read straight from the text, without tokens, while every argument is a plain number in the
+// range of its field. At anything else (another word, a quoted text, a number out of range, a
+// count that does not come out, the end of the text) the statement is read again the ordinary
+// way, which writes the same bytes or gives the error.
+enum class List : uint8_t { points, vec_points, poly, shaded, tex, shaded_tex, tri, line, point, vertex, material };
+
+struct ListName {
+  std::string_view name;
+  List list;
+};
+
+constexpr ListName kListNames[] = {
+    {"Points", List::points},         {"VecPoints", List::vec_points},
+    {"Poly", List::poly},             {"ShadedPoly", List::shaded},
+    {"TexPoly", List::tex},           {"ShadedTexPoly", List::shaded_tex},
+    {"DrawTriList", List::tri},       {"DrawLineList", List::line},
+    {"DrawPointList", List::point},   {"VertexList", List::vertex},
+    {"MaterialList", List::material},
+};
+
+// The list statement of a keyword, or nullptr; none when a name is also one of the opcode
+// list, which the ordinary way takes first.
+const ListName* ListOf(std::string_view k) {
+  static const bool own = [] {
+    for (const ListName& l : kListNames)
+      if (BGL_Statement_Opcode(l.name) >= 0) return false;
+    return true;
+  }();
+  if (k.size() < 4 || k.size() > 13 || !own) return nullptr;
+  // The names as the writer spells them first, then in any case.
+  for (const ListName& l : kListNames)
+    if (l.name.size() == k.size() && std::memcmp(l.name.data(), k.data(), k.size()) == 0) return &l;
+  for (const ListName& l : kListNames)
+    if (l.name.size() == k.size() && Same(l.name, k)) return &l;
+  return nullptr;
+}
+
+// The bits set in a mask that has few: the line ends of a block of text.
+inline int Bits(uint64_t m) {
+  int count = 0;
+  for (; m != 0; m &= m - 1) ++count;
+  return count;
+}
+
+// A place in the text of a list and its line.
+struct ListText {
+  const char* s;
+  size_t n;
+  size_t i;
+  int line;
+
+  // A mode word "m" or "a", skipped.
+  void Mode() {
+    i = SkipSpace(s, n, i, line);
+    if (i < n && (s[i] == 'm' || s[i] == 'M' || s[i] == 'a' || s[i] == 'A') &&
+        (i + 1 >= n || kClass[uint8_t(s[i + 1])] != kWord))
+      ++i;
+  }
+  // The numbers up to the closing parenthesis, each given to take (false: not one it takes);
+  // their count and the line of the one of index mark. False at anything but a number, a
+  // blank, a line end or a comment before the ')'.
+  template <class Take>
+  bool Numbers(Take&& take, size_t& count, size_t mark, int& mark_line) {
+    const char* const text = s;
+    const size_t size = n;
+    size_t at = i;
+    int at_line = line;
+    size_t got = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time into masks of 64: the digits, the blanks and line ends, the
+    // characters of a number, and every other, then each word between blanks read from its
+    // masks. A word whose masks do not show a plain number is read as any other.
+    while (at + 64 + 16 <= size) {
+      uint64_t digit = 0, blank = 0, word = 0, lf = 0, cr = 0, dot = 0, minus = 0;
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * size_t(k)));
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+        const __m128i c = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0 to 4
+        const __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                              _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(4)), c));
+        const __m128i is_dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+        const __m128i is_minus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+        const __m128i is_word = _mm_or_si128(_mm_or_si128(is_digit, is_dot), is_minus);
+        const int shift = 16 * k;
+        digit |= uint64_t(unsigned(_mm_movemask_epi8(is_digit))) << shift;
+        blank |= uint64_t(unsigned(_mm_movemask_epi8(is_blank))) << shift;
+        word |= uint64_t(unsigned(_mm_movemask_epi8(is_word))) << shift;
+        dot |= uint64_t(unsigned(_mm_movemask_epi8(is_dot))) << shift;
+        minus |= uint64_t(unsigned(_mm_movemask_epi8(is_minus))) << shift;
+        lf |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))) << shift;
+        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))) << shift;
+      }
+      const uint64_t other = ~(word | blank);
+      // The words read here end before the first other character, or at the last blank.
+      size_t end = 64;
+      const bool stop = other != 0;
+      if (stop) {
+        end = size_t(__builtin_ctzll(other));
+      } else if (blank != 0) {
+        end = 64 - size_t(__builtin_clzll(blank));
+      } else {
+        return false;  // no number is that long
+      }
+      const uint64_t in = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
+      // A line ends at each '\n' and at each '\r' that no '\n' follows.
+      const uint64_t next_lf = (lf >> 1) | (uint64_t(text[at + 64] == '\n') << 63);
+      const uint64_t ends = (lf | (cr & ~next_lf)) & in;
+      uint64_t starts = word & ~(word << 1) & in;
+      const uint64_t other_digit = ~digit;
+      while (starts != 0) {
+        const size_t st = size_t(__builtin_ctzll(starts));
+        starts &= starts - 1;
+        Numeral t;
+        // [-]digits, then the end of the word, or '.', digits and the end of the word
+        const bool neg = ((minus >> st) & 1) != 0;
+        const size_t ds = st + size_t(neg);
+        const size_t whole = size_t(__builtin_ctzll(other_digit >> ds));
+        const size_t after = ds + whole;
+        bool fast = false;
+        if (whole - 1 < 16 && ((word >> after) & 1) == 0) {
+          const int64_t value = DigitsN(text + at + ds, whole);
+          t.number = true;
+          t.value = Signed(value, neg);
+          t.x = Signed(double(value), neg);
+          fast = true;
+        } else if (whole - 1 < 16 && ((dot >> after) & 1) != 0) {
+          const size_t frac = size_t(__builtin_ctzll(other_digit >> (after + 1)));
+          const size_t k = after + 1 + frac;
+          if (frac >= 1 && whole + frac <= 15 && ((word >> k) & 1) == 0) {
+            const int64_t value = DigitsN(text + at + ds, whole);
+            const int64_t m = value * kPowers[frac] + DigitsN(text + at + after + 1, frac);
+            t.real = true;
+            t.value = Signed(value, neg);
+            t.x = Signed(double(m) / kTens[frac], neg);
+            fast = true;
+          }
+        }
+        if (!fast) {
+          const size_t en = st + size_t(__builtin_ctzll(~(word >> st)));
+          if (ReadWord(text, size, at + st, t) != at + en) return false;
+        }
+        if (!(t.number || t.real)) return false;
+        if (got++ == mark) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+        if (!take(t)) return false;
+      }
+      at_line += Bits(ends);
+      at += end;
+      if (stop) {
+        const char c = text[at];
+        if (c == ')') {
+          i = at + 1;
+          line = at_line;
+          count = got;
+          return true;
+        }
+        if (c != ';') return false;
+        at = LineEnd(text, size, at + 1);
+      }
+    }
+#endif
+    // Near the end of the text, one character at a time.
+    while (true) {
+      at = SkipSpace(text, size, at, at_line);
+      if (at >= size) return false;
+      const char c = text[at];
+      if (c == ')') {
+        i = at + 1;
+        line = at_line;
+        count = got;
+        return true;
+      }
+      if (kClass[uint8_t(c)] != kWord) return false;
+      Numeral t;
+      at = ReadWord(text, size, at, t);
+      if (!(t.number || t.real)) return false;
+      if (got++ == mark) mark_line = at_line;
+      if (!take(t)) return false;
+    }
+  }
+
+  // The numbers up to the closing parenthesis: the first heads of them into head, the others
+  // as 16-bit words added to b, with their count, the line of the first and one above the
+  // highest. False when there are fewer than heads.
+  bool Words16(std::vector<uint8_t>& b, size_t heads, Numeral* head, size_t& count, int& first_line,
+               uint32_t& top) {
+    uint32_t high = 0;
+    size_t got = 0;
+    const bool ok = Numbers(
+        [&](const Numeral& t) {
+          if (got < heads) {
+            head[got++] = t;
+            return true;
+          }
+          if (!t.number || t.value < -32768 || t.value > 65535) return false;
+          const uint16_t v = uint16_t(t.value);
+          high = std::max<uint32_t>(high, uint32_t(v) + 1);
+          b.push_back(uint8_t(v));
+          b.push_back(uint8_t(v >> 8));
+          return true;
+        },
+        count, heads, first_line);
+    top = high;
+    if (!ok || count < heads) return false;
+    count -= heads;
+    return true;
+  }
+  // The same for reals as 32-bit floats, after one head.
+  bool Floats(std::vector<uint8_t>& b, Numeral& head, size_t& count) {
+    size_t got = 0;
+    int first_line = 0;
+    const bool ok = Numbers(
+        [&](const Numeral& t) {
+          if (got++ == 0) {
+            head = t;
+            return true;
+          }
+          const uint32_t f = std::bit_cast<uint32_t>(Asm_Float(t.x));
+          for (int k = 0; k < 4; ++k) b.push_back(uint8_t(f >> (8 * k)));
+          return true;
+        },
+        count, 0, first_line);
+    if (!ok || count < 1) return false;
+    --count;
+    return true;
+  }
+};
+
 class Assembler {
  public:
   // record mode: one record's text at pos, labels named by their position
-  Assembler(bool record_mode, int32_t pos) : record_mode_(record_mode), base_(pos) {}
+  // quick: the list statements read straight from the text
+  Assembler(bool record_mode, int32_t pos, bool quick = true)
+      : record_mode_(record_mode), quick_(quick), base_(pos) {}
 
   bool Run(std::string_view text, std::vector<uint8_t>& out, Failure& f);
   // A RAW source: the code alone.
@@ -425,6 +824,7 @@ class Assembler {
 
  private:
   bool record_mode_;
+  bool quick_;
   int32_t base_;
   int pass_ = 0;
   bool raw_ = false;
@@ -497,7 +897,7 @@ class Assembler {
     const Token* t = Next();
     if (t == nullptr) return ArgError(std::string(what) + " is missing");
     if (t->kind == Tok::word && (t->real || t->number)) {
-      x = t->real ? t->x : double(t->value);
+      x = t->x;
       return true;
     }
     if (t->kind != Tok::word || !Asm_Number(t->text, x))
@@ -535,7 +935,7 @@ class Assembler {
     for (; i < at_ + count; ++i, p += 4) {
       const Token& t = args[i];
       if (t.kind != Tok::word || !(t.real || t.number)) break;
-      const float f = Asm_Float(t.real ? t.x : double(t.value));
+      const float f = Asm_Float(t.x);
       std::memcpy(p, &f, 4);
     }
     b_.resize(start + 4 * (i - at_));
@@ -585,8 +985,130 @@ class Assembler {
   bool Data(std::string_view k, bool& known);
   bool Runway();
   bool One(const Stmt& st);
+  bool Quick(Lexer& lx, int& line);
+  bool Quick_List(List list, ListText& t, int line);
   void Close_Block();
 };
+
+// A list statement at the place of the lexer, read straight from the text: true when it
+// was, the lexer past it and line that of its keyword; false, with nothing written and the
+// lexer where it was or past blanks, for the ordinary way.
+bool Assembler::Quick(Lexer& lx, int& line) {
+  const std::string_view text = lx.text();
+  const char* s = text.data();
+  const size_t n = text.size();
+  int at_line = lx.line();
+  const size_t i = SkipSpace(s, n, lx.at(), at_line);
+  lx.Seek(i, at_line);
+  if (i >= n || kClass[uint8_t(s[i])] != kWord) return false;
+  const size_t e = WordEnd(s, n, i);
+  const ListName* list = ListOf(text.substr(i, e - i));
+  if (list == nullptr) return false;
+  ListText t{s, n, e, at_line};
+  t.i = SkipSpace(s, n, t.i, t.line);
+  if (t.i >= n || s[t.i] != '(') return false;
+  ++t.i;
+  const size_t mark = b_.size();
+  if (!Quick_List(list->list, t, at_line)) {
+    b_.resize(mark);
+    return false;
+  }
+  lx.Seek(t.i, t.line);
+  line = at_line;
+  return true;
+}
+
+bool Assembler::Quick_List(List list, ListText& t, int line) {
+  const auto word = [](const Numeral& v) { return v.number && v.value >= -32768 && v.value <= 65535; };
+  Numeral head[4];
+  switch (list) {
+    case List::points:
+    case List::vec_points: {
+      if (list == List::vec_points) t.Mode();
+      const size_t at = b_.size();
+      Put16(b_, list == List::vec_points ? 0x29 : 0x1A);
+      Put16(b_, 0);
+      Put16(b_, 0);
+      size_t count = 0;
+      int first_line = 0;
+      uint32_t top = 0;
+      if (!t.Words16(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
+      const size_t per = list == List::vec_points ? 6 : 3;
+      if (count % per != 0 || count / per > 0xFFFF) return false;
+      Patch16(b_, at + 2, uint16_t(head[0].value));
+      Patch16(b_, at + 4, uint16_t(count / per));
+      return true;
+    }
+    case List::poly:
+    case List::shaded:
+    case List::tex:
+    case List::shaded_tex: {
+      t.Mode();
+      const size_t at = b_.size();
+      Put16(b_, list == List::poly ? 0x3E : list == List::shaded ? 0x2A : list == List::tex ? 0x20 : 0x7A);
+      for (int k = 0; k < 4; ++k) Put16(b_, 0);
+      Put32(b_, 0);
+      size_t count = 0;
+      int first_line = 0;
+      uint32_t top = 0;
+      // nx ny nz, the dot reference, the vertices
+      if (!t.Words16(b_, 4, head, count, first_line, top) || !word(head[0]) || !word(head[1]) || !word(head[2]))
+        return false;
+      const size_t per = list == List::tex || list == List::shaded_tex ? 3 : 1;
+      if (count % per != 0) return false;
+      Patch16(b_, at + 2, uint16_t(count / per));
+      for (int k = 0; k < 3; ++k) Patch16(b_, at + 4 + 2 * size_t(k), uint16_t(head[k].value));
+      Patch32(b_, at + 10, uint32_t(Asm_Dot(head[3].x)));
+      return true;
+    }
+    case List::tri:
+    case List::line:
+    case List::point: {
+      const size_t at = b_.size();
+      Put16(b_, list == List::tri ? 0xB9 : list == List::line ? 0xBA : 0xBB);
+      Put16(b_, 0);
+      Put16(b_, 0);
+      Put16(b_, 0);
+      size_t left = 0;
+      int first_line = 0;
+      uint32_t top = 0;
+      if (!t.Words16(b_, 1, head, left, first_line, top) || !word(head[0])) return false;
+      // A vertex count of its own: one number more than whole entries (a point list has it
+      // on the first line).
+      const size_t per = list == List::tri ? 3 : list == List::line ? 2 : 1;
+      const bool own_count = per > 1 ? left % per == 1 : left > 0 && first_line == line;
+      uint16_t count = uint16_t(top);
+      if (own_count) {
+        const size_t data = at + 8;
+        count = uint16_t(b_[data] | (b_[data + 1] << 8));
+        b_.erase(b_.begin() + std::ptrdiff_t(data), b_.begin() + std::ptrdiff_t(data + 2));
+        --left;
+      } else if (left % per != 0) {
+        return false;
+      }
+      if (left > 0xFFFF) return false;
+      Patch16(b_, at + 2, uint16_t(head[0].value));
+      Patch16(b_, at + 4, count);
+      Patch16(b_, at + 6, uint16_t(left));
+      return true;
+    }
+    case List::vertex:
+    case List::material: {
+      const size_t at = b_.size();
+      Put16(b_, list == List::vertex ? 0xB5 : 0xB6);
+      Put16(b_, 0);
+      Put32(b_, 0);
+      size_t count = 0;
+      if (!t.Floats(b_, head[0], count) || !head[0].number) return false;
+      const size_t per = list == List::vertex ? 8 : 17;
+      if (count % per != 0 || count / per > 0xFFFF) return false;
+      Patch16(b_, at + 2, uint16_t(count / per));
+      Patch32(b_, at + 4, uint32_t(head[0].value));
+      return true;
+    }
+  }
+  return false;
+}
 
 bool Assembler::Target(int64_t rec, int64_t& offset) {
   std::string_view w;
@@ -1213,11 +1735,18 @@ bool Assembler::Run(std::string_view text, std::vector<uint8_t>& out, Failure& f
   raw_ = record_mode_;
   header_at_ = band_at_ = area_at_ = index_at_ = object_at_ = -1;
   any_area_ = false;
-  b_.reserve(text.size() / 4);
+  // Room for the code of any common source: the pages are taken only as it grows.
+  b_.reserve(text.size() / 2 + 64);
   Lexer lx(text);
   Stmt st;
   int got = 0, last_line = 0;
-  while ((got = NextStmt(lx, st, f)) == 1) {
+  while (true) {
+    int quick_line = 0;
+    if (quick_ && Quick(lx, quick_line)) {
+      last_line = quick_line;
+      continue;
+    }
+    if ((got = NextStmt(lx, st, f)) != 1) break;
     last_line = st.line;
     forward_ = false;
     const size_t out_at = b_.size();
@@ -1259,10 +1788,11 @@ bool Assembler::Run(std::string_view text, std::vector<uint8_t>& out, Failure& f
 
 }  // namespace
 
-AsmResult Assemble_SCA(std::string_view text) {
+namespace {
+AsmResult Assemble(std::string_view text, bool quick) {
   AsmResult r;
   Failure f;
-  Assembler a(false, 0);
+  Assembler a(false, 0, quick);
   if (!a.Run(text, r.bytes, f)) {
     r.bytes.clear();
     r.line = f.line;
@@ -1273,6 +1803,10 @@ AsmResult Assemble_SCA(std::string_view text) {
   r.ok = true;
   return r;
 }
+}  // namespace
+
+AsmResult Assemble_SCA(std::string_view text) { return Assemble(text, true); }
+AsmResult Assemble_SCA_Plain(std::string_view text) { return Assemble(text, false); }
 
 bool Assemble_SCA_Record(std::string_view text, int32_t pos, std::vector<uint8_t>& out) {
   out.clear();

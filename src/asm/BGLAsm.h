@@ -31,6 +31,9 @@ struct AsmResult {
 // Assembles a whole source. On an error ok is false, line and error say where and what, and
 // bytes is empty.
 AsmResult Assemble_SCA(std::string_view text);
+// The same with every statement read as tokens, the list statements too (which the assembler
+// otherwise reads straight from the text): for the checks that the two ways agree.
+AsmResult Assemble_SCA_Plain(std::string_view text);
 
 // Assembles the text that the writer wrote for one record at pos: label lines are skipped,
 // and a target ":L" followed by hexadecimal digits stands for the position it names. False

@@ -28,6 +28,10 @@ int ftruncate(int fd, off_t size);
 int rename(const char* from, const char* to);
 int unlink(const char* path);
 int chmod(const char* path, mode_t mode);
+// A read-only mapping of the first size bytes of an open file, or nullptr where the file
+// system cannot map (the one in memory): read the file then.
+void* map(int fd, size_t size);
+int unmap(void* p, size_t size);
 
 // A directory listing: the entries of the host's readdir, or of the file system in memory.
 struct Dir;

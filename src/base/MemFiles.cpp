@@ -3,6 +3,7 @@
 #include "base/MemFiles.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -406,6 +407,12 @@ int unlink(const char* path) { return g_mem ? g_mem->Unlink(path) : ::unlink(pat
 int chmod(const char* path, mode_t mode) {
   return g_mem ? g_mem->Chmod(path, mode) : ::chmod(path, mode);
 }
+void* map(int fd, size_t size) {
+  if (g_mem) return nullptr;
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+int unmap(void* p, size_t size) { return g_mem ? -1 : ::munmap(p, size); }
 
 struct Dir {
   DIR* host = nullptr;             // the host's listing, or

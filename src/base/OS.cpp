@@ -889,6 +889,35 @@ bool CachedContent(std::string_view path, std::span<const uint8_t>& view) {
   return true;
 }
 
+MappedFile::~MappedFile() { Unmap(); }
+
+void MappedFile::Unmap() {
+  if (map_ != nullptr) sys::unmap(map_, size_);
+  map_ = nullptr;
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool MappedFile::Map(std::string_view path) {
+  Unmap();
+  const std::string host = HostPath(path);
+  if (host.empty()) return false;
+  const int fd = sys::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = sys::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  if (ok && st.st_size > 0) {
+    map_ = sys::map(fd, size_t(st.st_size));
+    ok = map_ != nullptr;
+    if (ok) {
+      data_ = static_cast<const uint8_t*>(map_);
+      size_ = size_t(st.st_size);
+    }
+  }
+  sys::close(fd);
+  return ok;
+}
+
 void RecordWriteFailure(std::string_view path) {
   if (Pending* p = PendingOf(path)) p->failed = true;  // never committed
   RecordFailure(path);

@@ -111,6 +111,24 @@ bool ReadWholeFile(std::string_view path, std::string& out);
 // held in memory (read it with ReadAt then). The view stays valid until the next write to
 // any file, ForgetFile, CloseAllFiles or the opening of another file through this layer.
 bool CachedContent(std::string_view path, std::span<const uint8_t>& view);
+// The content of a byte file mapped read-only into memory as it is now, without reading it
+// into a buffer, while the object lives: for a large input read once from start to end.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+  // False when the file cannot be opened or mapped (read it another way then).
+  bool Map(std::string_view path);
+
+ private:
+  void Unmap();
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  void* map_ = nullptr;
+};
 
 // Paths of outputs that could not be opened or written, in the order met, once each.
 void RecordWriteFailure(std::string_view path);

@@ -66,10 +66,14 @@ namespace {
 void Assemble_MDM() {
   RunState& run = Run();
   if (!CheckPath(run.ScaPath)) return;
-  // The source as the file layer holds it, without a copy; read whole when it cannot hold it.
+  // The source mapped into memory; where it cannot be, as the file layer holds it, without a
+  // copy; read whole when it cannot hold it.
+  MappedFile mapped;
   std::span<const uint8_t> view;
   std::string text;
-  if (!CachedContent(run.ScaPath, view)) {
+  if (mapped.Map(run.ScaPath)) {
+    view = mapped.bytes();
+  } else if (!CachedContent(run.ScaPath, view)) {
     if (!ReadWholeFile(run.ScaPath, text)) {
       RecordWriteFailure(run.MdmPath);
       run.exit_status = 1;

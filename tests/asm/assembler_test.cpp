@@ -156,6 +156,83 @@ TEST(Assembler, ListsOfMixedValuesAndTheirErrors) {
     EXPECT_EQ(Error("Set( RAW 1 )\nArea( R )\n" + std::string(c.list) + "\nEndA\n"), c.error) << c.list;
 }
 
+// The list statements are read straight from the text while every argument is a plain number;
+// anything else sends the statement the ordinary way. Both ways give the same bytes, or the
+// same error on the same line, for lists of every kind made of numbers of every form (at the
+// ends of a word's range, 16 to 19 digits, reals of 15 and 16 digits, -0, hexadecimal,
+// exponents, bare signs and points), blanks, line ends of every kind, comments, Ctrl-Z,
+// quoted texts and words, in lines long and short, so that numbers straddle every place of
+// the blocks the text is read in.
+TEST(Assembler, ListsReadStraightFromTheTextAgreeWithTokens) {
+  // Each list with the numbers of one entry.
+  const std::vector<std::pair<std::string, size_t>> keywords = {
+      {"Points( 0", 3},          {"VecPoints( m 0", 6},         {"Poly( m 1 2 3 0.5", 1},
+      {"ShadedPoly( a -1 -2 -3 1", 1}, {"TexPoly( 1 2 3 -0.25", 3}, {"ShadedTexPoly( M 4 5 6 2.75", 3},
+      {"DrawTriList( 7", 3},     {"DrawLineList( 8", 2},        {"DrawPointList( 9", 1},
+      {"VertexList( 0", 8},      {"MaterialList( 0", 17},       {"points( 1", 3},
+      {"DRAWTRILIST( 0", 3},     {"Poly( 0 0 0", 1},            {"VertexList( x", 8},
+      {"DrawTriList( 65536", 3}};
+  const std::vector<std::string> numbers = {
+      "0", "1", "7", "12", "255", "-1", "-0", "32767", "-32768", "65535", "65536", "-32769",
+      "00012", "1234567890123456", "12345678901234567", "123456789012345678",
+      "1234567890123456789", "0.5", "-0.125", "1.0000", "0.70922005", "-0.082099974",
+      "123456.789012345", "1234567.89012345", "0.000000000000001", "-0.0", "3.14159265358979"};
+  const std::vector<std::string> rare = {"0x10", "+5", "1e3", "-", "5.", ".5", "-.5", "1-2",
+                                         "x", "\"q\"", "(", "0.5.5", "--1", "\x1A", "12a"};
+  const std::vector<std::string> gaps = {" ", " ", " ", "  ", "      ", "\t", "\n", "\r\n",
+                                         "\r", " ;0\n", " ;c 1 2 ( \" x\r\n", "\f", "\n\n ",
+                                         "                                  "};
+  uint32_t seed = 12345;
+  const auto pick = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t(seed >> 8) % n;
+  };
+  int differ = 0, quick_ok = 0;
+  for (int round = 0; round < 1500 && differ < 5; ++round) {
+    std::string text = "Set( RAW 1 )\nArea( R )\n";
+    // Text before the list moves it across the blocks.
+    text += std::string(pick(70), ' ');
+    const size_t lists = 1 + pick(3);
+    for (size_t l = 0; l < lists; ++l) {
+      const auto& [keyword, per] = keywords[pick(keywords.size())];
+      text += keyword;
+      const size_t count = pick(5) == 0 ? pick(40) : per * pick(12) + (pick(4) == 0 ? 1 : 0);
+      const bool clean = pick(3) != 0;
+      for (size_t k = 0; k < count; ++k) {
+        text += gaps[pick(gaps.size())];
+        text += !clean && pick(12) == 0 ? rare[pick(rare.size())]
+                                        : numbers[pick(clean || pick(2) ? 8 : numbers.size())];
+      }
+      text += pick(8) == 0 ? "" : gaps[pick(gaps.size())];
+      text += pick(40) == 0 ? "" : ")\n";
+    }
+    // A list near the end of the text, or not.
+    text += pick(2) ? "EndA\n" : "EndA\n" + std::string(pick(100), ' ');
+    const AsmResult quick = Assemble_SCA(text), plain = Assemble_SCA_Plain(text);
+    quick_ok += quick.ok;
+    const bool same = quick.ok == plain.ok && quick.bytes == plain.bytes && quick.line == plain.line &&
+                      quick.error == plain.error;
+    if (!same) {
+      ++differ;
+      ADD_FAILURE() << "round " << round << ": " << quick.line << ": " << quick.error << " / " << plain.line
+                    << ": " << plain.error << "\n" << text;
+    }
+  }
+  EXPECT_GT(quick_ok, 200);  // the cases assemble often enough to compare bytes
+}
+
+// A plain -0 is the real -0.0, as "-0.0" is: its float keeps the sign.
+TEST(Assembler, MinusZeroKeepsItsSign) {
+  for (const char* list : {"Dr4( -0 -0.0 0 )", "VertexList( 0 -0 -0.0 0 1 1 1 1 1 )"}) {
+    const AsmResult r = Assemble_SCA("Set( RAW 1 )\nArea( R )\n" + std::string(list) + "\nEndA\n");
+    ASSERT_TRUE(r.ok) << list << ": " << r.error;
+    const size_t at = r.bytes.size() == 12 ? 0 : 8;
+    EXPECT_EQ((std::vector<uint8_t>(r.bytes.begin() + at, r.bytes.begin() + at + 12)),
+              (std::vector<uint8_t>{0, 0, 0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0}))
+        << list;
+  }
+}
+
 TEST(Assembler, CompileErrorsNameTheLineAndLeaveNoScenery) {
   ZarcEnv env;
   env.dir().write_text("PLANE.SCA", "Set( RAW 1 )\nArea( R )\n\nJump( :gone )\nEndA\n");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/BGLAsm.h"
 #include "bgl/BGLStr.h"
 #include "builder/Builder.h"
 #include "builder/Large.h"
@@ -119,6 +120,11 @@ void RoundTrip(const Input& in) {
   ASSERT_EQ(m.status, 0) << m.console;
   ASSERT_TRUE(m.has_line(optionA_builtin_str)) << m.console;
   const std::vector<uint8_t> out = ReadFileBytes(env.path("OUT.BGL"));
+  // The list statements read straight from the text give what they give read as tokens.
+  const std::string source = ReadFileText(env.path(stem + ".SCA"));
+  const AsmResult quick = Assemble_SCA(source), plain = Assemble_SCA_Plain(source);
+  EXPECT_TRUE(quick.ok && plain.ok) << quick.error << " / " << plain.error;
+  EXPECT_EQ(Difference(plain.bytes, quick.bytes), "") << "the two ways of reading the lists";
   if (!scenery || bgl_raw_object(env.path(in.name))) {
     std::vector<uint8_t> want = lists;
     const std::vector<uint8_t> code = Slice(in.bytes, start, end);
