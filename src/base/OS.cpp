@@ -1133,6 +1133,13 @@ void TextFile::WriteLn(std::string_view text) {
   if (buffer_.size() >= kTextBuffer && !held_) Flush();
 }
 
+void TextFile::Finish(size_t from) {
+  if (!open_) return;
+  buffer_.push_back('\n');
+  written_ += buffer_.size() - from;
+  if (buffer_.size() >= kTextBuffer && !held_) Flush();
+}
+
 size_t TextFile::Hold() {
   held_ = open_;
   return buffer_.size();

@@ -180,6 +180,15 @@ class TextFile {
   bool IsOpen() const { return open_; }
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
+  // A line built in place, without a copy: Start gives the text to append it to (the file's
+  // own buffer while it is open, else a scratch text), and Finish(from), with the size that
+  // text had at Start, ends the line.
+  std::string& Start() {
+    if (open_) return buffer_;
+    scratch_.clear();
+    return scratch_;
+  }
+  void Finish(size_t from);
   void Close();
   uint64_t BytesWritten() const { return written_; }
   // Keeps the text written from now on in memory until Release, so that it can be read back
@@ -194,6 +203,7 @@ class TextFile {
  private:
   std::string path_;
   std::string buffer_;
+  std::string scratch_;
   int fd_ = -1;
   bool open_ = false;
   bool failed_ = false;

@@ -63,20 +63,52 @@ namespace {
 
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
+// The pairs of digits 00 to 99.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[size_t(2 * i)] = char('0' + i / 10);
+    t[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return t;
+}();
+
+// The digits of n, written backwards so that they end at end (room for 20 characters): the
+// start of the text.
+char* Whole_Digits(char* end, uint64_t n) {
+  char* p = end;
+  while (n >= 100) {
+    const size_t k = size_t(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[k + 1];
+    *--p = kDigitPairs[k];
+  }
+  if (n >= 10) {
+    *--p = kDigitPairs[size_t(n) * 2 + 1];
+    *--p = kDigitPairs[size_t(n) * 2];
+  } else {
+    *--p = char('0' + n);
+  }
+  return p;
+}
+
 // The digits of n / 10^decimals, written backwards so that they end at end (room for 40
 // characters): the start of the text.
 char* Fixed_Digits(char* end, uint64_t n, int decimals) {
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
+  int i = 0;
+  for (; i + 2 <= decimals; i += 2) {
+    const size_t k = size_t(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[k + 1];
+    *--p = kDigitPairs[k];
+  }
+  if (i < decimals) {
     *--p = char('0' + n % 10);
     n /= 10;
   }
   if (decimals > 0) *--p = '.';
-  do {
-    *--p = char('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return p;
+  return Whole_Digits(p, n);
 }
 
 // x as RealStr writes it in width and decimals, appended to out. The common case is worked
@@ -222,8 +254,74 @@ int FirstFloatDecimals(float f) {
   return dot == std::string_view::npos ? 0 : int(t.size() - dot - 1);
 }
 
+// Text, width blanks before it, appended to out.
+void AppendField(std::string& out, const char* p, const char* end, int width) {
+  const size_t len = size_t(end - p);
+  if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
+  out.append(p, len);
+}
+
+// What AppendExact gives for a 32-bit real, found without a text made and read in all but a
+// few cases; false (nothing written) where it leaves the value to AppendExact. A float of
+// normal size scaled by 10^d (d up to 9) is an exact double, for 5^d has 21 bits and the
+// float 24: n, the nearest whole number, thus gives the nearest text of d decimals, and that
+// text reads back as f when it lies within half a step of f's neighbours. Where n's distance
+// from the scaled value is within a millionth of that half step of it, the text is read back
+// as AppendExact reads it. Fewer decimals than f's shortest text need no skipping: no text of
+// fewer decimals reads back (see FirstFloatDecimals), so the first that does is the same.
+bool AppendFloatFast(std::string& out, float f, int width, int decimals, bool& exact) {
+  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  const uint32_t biased = (bits >> 23) & 0xFF, mantissa = bits & 0x7FFFFF;
+  if (decimals < 0 || decimals > 9) return false;
+  char buf[40];
+  char* end = buf + sizeof buf;
+  if ((bits & 0x7FFFFFFF) == 0) {
+    // A zero; a negative one keeps its sign.
+    char* p = Fixed_Digits(end, 0, decimals);
+    if (bits != 0) *--p = '-';
+    AppendField(out, p, end, width);
+    exact = true;
+    return true;
+  }
+  if (biased == 0 || biased == 0xFF) return false;  // subnormal, infinite or not a number
+  const double x = f;
+  // Half the distance to the neighbour away from zero (2^(e-24) of f = m 2^e, m in [1, 2)),
+  // and to the one towards zero: half that for a power of two.
+  const double half_up = std::bit_cast<double>(uint64_t(biased + 1023 - 151) << 52);
+  const double half_down = mantissa == 0 && biased > 1 ? half_up / 2 : half_up;
+  for (int d = decimals; d <= 9; ++d) {
+    const double a = std::fabs(x * kPow10[d]);
+    if (!(a < 1e15)) return false;
+    const uint64_t whole = uint64_t(a);
+    const double frac = a - double(whole);
+    if (!(std::fabs(frac - 0.5) > a * 4e-16 + 1e-300)) return false;
+    const uint64_t n = whole + (frac > 0.5 ? 1 : 0);
+    const double off = double(n) - a;  // exact: n and a lie within a factor of two
+    const double half = (off > 0 ? half_up : half_down) * kPow10[d];
+    const double dist = std::fabs(off);
+    bool ok;
+    if (dist < half * (1 - 0x1p-20)) {
+      ok = true;
+    } else if (dist > half * (1 + 0x1p-20)) {
+      ok = false;
+    } else {
+      const double v = double(n) / kPow10[d];
+      ok = std::bit_cast<uint32_t>(Asm_Float(x < 0 ? -v : v)) == bits;
+    }
+    if (!ok) continue;
+    char* p = Fixed_Digits(end, n, d);
+    if (x < 0) *--p = '-';
+    AppendField(out, p, end, width);
+    exact = true;
+    return true;
+  }
+  return false;
+}
+
 // A 32-bit real field; true when its text reads back as the same bits.
 bool AppendFloat(std::string& out, float f, int width, int decimals) {
+  bool exact = false;
+  if (AppendFloatFast(out, f, width, decimals, exact)) return exact;
   const uint32_t bits = std::bit_cast<uint32_t>(f);
   return AppendExact(
       out, f, width, decimals,
@@ -258,26 +356,29 @@ std::string Text(F f, A... a) {
   return s;
 }
 
+// The decimal text of v, ending at end (room for 21 characters): its start.
+char* Int_Digits(char* end, int64_t v) {
+  char* p = Whole_Digits(end, v < 0 ? 0 - uint64_t(v) : uint64_t(v));
+  if (v < 0) *--p = '-';
+  return p;
+}
+
 void AppendInt(std::string& out, int64_t v) {
   char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  char* end = buf + sizeof buf;
+  out.append(Int_Digits(end, v), end);
 }
 
 // v right-aligned in width characters; wider text is kept whole.
 void AppendIntRight(std::string& out, int64_t v, size_t width) {
   char buf[24];
-  const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  const size_t len = size_t(end - buf);
+  char* end = buf + sizeof buf;
+  const char* p = Int_Digits(end, v);
+  const size_t len = size_t(end - p);
   if (len < width) out.append(width - len, ' ');
-  out.append(buf, len);
+  out.append(p, len);
 }
 
-// The line being built: one buffer, reused for every line of the list statements.
-std::string& Line() {
-  static std::string line;
-  line.clear();
-  return line;
-}
 
 }  // namespace
 
@@ -646,7 +747,8 @@ void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, 
   if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
   if (size != s.record_size) return;
   const auto* bytes = static_cast<const uint8_t*>(rec);
-  std::string& line = Line();
+  std::string& line = F.Start();
+  const size_t from = line.size();
   bool blank_after = false;
   size_t printed = 0;
   for (size_t i = 0; i < s.count; ++i) {
@@ -669,7 +771,7 @@ void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, 
     }
     line += " )";
   }
-  F.WriteLn(line);
+  F.Finish(from);
   if (blank_after) F.WriteLn();
 }
 
@@ -758,7 +860,8 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
   F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
   for (size_t i = 0; i < n; ++i) {
     const auto& v = rec.vertex[i];
-    std::string& line = Line();
+    std::string& line = F.Start();
+    const size_t from = line.size();
     line.append(6, ' ');
     AppendIntRight(line, v.x, width);
     line += ' ';
@@ -775,7 +878,7 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
     }
     line += "  ;";
     AppendInt(line, int64_t(i));
-    F.WriteLn(line);
+    F.Finish(from);
   }
   F.WriteLn(" )");
   End_Known(F, known);
@@ -810,7 +913,8 @@ void PutPolygon(TextFile& F, uint16_t opcode, std::string_view keyword, bool mod
       }
     }
   }
-  std::string& line = Line();
+  std::string& line = F.Start();
+  const size_t from = line.size();
   line += keyword;
   line += "( ";
   if (mode) line += "m ";
@@ -827,7 +931,7 @@ void PutPolygon(TextFile& F, uint16_t opcode, std::string_view keyword, bool mod
     vertex(line, rec.vertices[i]);
   }
   line += " )";
-  F.WriteLn(line);
+  F.Finish(from);
   End_Known(F, known);
 }
 
@@ -1042,10 +1146,11 @@ template <class Row>
 void PutRows(TextFile& F, std::string_view head, size_t n, Row row) {
   F.WriteLn(head);
   for (size_t i = 0; i < n; ++i) {
-    std::string& line = Line();
+    std::string& line = F.Start();
+    const size_t from = line.size();
     line.append(6, ' ');
     row(line, i);
-    F.WriteLn(line);
+    F.Finish(from);
   }
   F.WriteLn(Space(6) + " )");
 }

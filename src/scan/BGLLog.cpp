@@ -134,11 +134,13 @@ void Put_Opcode_Line(std::string_view name, int32_t pos) {
   if (!log.IsOpen()) return;
   const std::string_view indent = Indent();
   constexpr std::string_view open = "[", close = "]  ";
-  // Sized once for the longest line, written in place, then cut to what was written.
-  std::string& line = LineBuffer();
-  line.resize(indent.size() + open.size() + 5 + close.size() + name.size() +
+  // Sized once for the longest line, written in place at the end of the log's text, then
+  // cut to what was written.
+  std::string& line = log.Start();
+  const size_t from = line.size();
+  line.resize(from + indent.size() + open.size() + 5 + close.size() + name.size() +
               bgl_found_at_str.size() + 8);
-  char* p = line.data();
+  char* p = line.data() + from;
   const auto put = [&p](std::string_view text) {
     std::memcpy(p, text.data(), text.size());
     p += text.size();
@@ -151,7 +153,7 @@ void Put_Opcode_Line(std::string_view name, int32_t pos) {
   put(bgl_found_at_str);
   p = PutHex(p, pos);
   line.resize(size_t(p - line.data()));
-  log.WriteLn(line);
+  log.Finish(from);
 }
 
 std::string Part_Line(uint16_t object, uint16_t part) {
@@ -162,10 +164,11 @@ std::string Part_Line(uint16_t object, uint16_t part) {
 
 void Put_Part_Line(TextFile& file, uint16_t object, uint16_t part, bool source) {
   if (!file.IsOpen()) return;
-  std::string& line = LineBuffer();
-  line.assign(source ? ";" : "");
+  std::string& line = file.Start();
+  const size_t from = line.size();
+  if (source) line += ';';
   AppendPartLine(line, object, part);
-  file.WriteLn(line);
+  file.Finish(from);
 }
 
 void Put_Invalid_Opcode(std::string_view hex, int32_t pos) { Problem(kInvalidText, hex, pos); }

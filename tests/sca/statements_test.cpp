@@ -634,5 +634,62 @@ TEST_F(KnownBytes, RealsOfAListHaveTheFewestDecimalsThatReadBack) {
   }
 }
 
+
+// Reals at the edges of their steps: powers of two (whose step below is half the one above),
+// their neighbours, values a hair from a decimal of the default, and halves. Each is written
+// with the nearest text of the fewest decimals, from the default on, that reads back.
+TEST_F(KnownBytes, RealsAtTheEdgesOfTheirStepsTakeTheFewestDecimals) {
+  std::vector<float> values;
+  for (int e = -12; e <= 34; ++e) {
+    const float p = std::ldexp(1.0f, e);
+    for (float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, 2 * p), 1.5f * p})
+      values.insert(values.end(), {v, -v});
+  }
+  for (double t : {0.1, 0.25, 0.3, 0.5, 0.7, 1.0001, 2.00005, 123.45675, 8388607.5, 0.0125}) {
+    const float f = float(t);
+    values.insert(values.end(), {f, std::nextafter(f, 0.0f), std::nextafter(f, 10.0f)});
+  }
+  const auto nearest = [](float f, int d) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::fixed, d);
+    return std::string(buf, r.ptr);
+  };
+  const auto reads_back = [](const std::string& w, float f) {
+    double x = 0;
+    return Asm_Number(w, x) && std::bit_cast<uint32_t>(float(x)) == std::bit_cast<uint32_t>(f);
+  };
+  for (int decimals : {0, 4, 9}) {
+    Format(0, decimals);
+    BGL_VERTEX_LIST vl;
+    for (size_t i = 0; i < values.size(); i += 8) {
+      vertex_rec v{};
+      float* slot[8] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz, &v.tu, &v.tv};
+      for (size_t k = 0; k < 8; ++k) *slot[k] = i + k < values.size() ? values[i + k] : 0.0f;
+      vl.vertex_list.push_back(v);
+    }
+    vl.count = uint16_t(vl.vertex_list.size());
+    const std::vector<std::string> lines = Lines([&](TextFile& f) { Put_SCA_VERTEX_LIST(f, vl); });
+    ASSERT_EQ(lines.size(), vl.count + 2u);
+    for (size_t i = 0; i < vl.count; ++i) {
+      std::istringstream row(lines[i + 1]);
+      const vertex_rec& v = vl.vertex_list[i];
+      for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv}) {
+        std::string w;
+        row >> w;
+        EXPECT_TRUE(reads_back(w, f)) << w;
+        const size_t dot = w.find('.');
+        const int d = dot == std::string::npos ? 0 : int(w.size() - dot - 1);
+        EXPECT_GE(d, decimals) << w;
+        // Halves round away from zero, which the nearest text of the library does not.
+        const double scaled = std::fabs(double(f)) * std::pow(10.0, d);
+        if (scaled - std::floor(scaled) != 0.5) {
+          EXPECT_EQ(w, nearest(f, d)) << f;
+        }
+        for (int fewer = decimals; fewer < d; ++fewer)
+          EXPECT_FALSE(reads_back(nearest(f, fewer), f)) << w << " at " << fewer;
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace zarc::test
