@@ -254,74 +254,72 @@ int FirstFloatDecimals(float f) {
   return dot == std::string_view::npos ? 0 : int(t.size() - dot - 1);
 }
 
-// Text, width blanks before it, appended to out.
-void AppendField(std::string& out, const char* p, const char* end, int width) {
-  const size_t len = size_t(end - p);
-  if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
-  out.append(p, len);
-}
+constexpr uint64_t kPow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
 
-// What AppendExact gives for a 32-bit real, found without a text made and read in all but a
-// few cases; false (nothing written) where it leaves the value to AppendExact. A float of
-// normal size scaled by 10^d (d up to 9) is an exact double, for 5^d has 21 bits and the
-// float 24: n, the nearest whole number, thus gives the nearest text of d decimals, and that
-// text reads back as f when it lies within half a step of f's neighbours. Where n's distance
-// from the scaled value is within a millionth of that half step of it, the text is read back
-// as AppendExact reads it. Fewer decimals than f's shortest text need no skipping: no text of
-// fewer decimals reads back (see FirstFloatDecimals), so the first that does is the same.
-bool AppendFloatFast(std::string& out, float f, int width, int decimals, bool& exact) {
+// The text AppendExact gives for a 32-bit real, ending at end (room for kFloatDigits), when
+// it reads back; null where the value is left to AppendExact. It is worked out in integers: a
+// float of normal size is m 2^q (m of 24 bits); scaled by 10^d (d up to 9) it is K 2^-s with
+// K = m 5^d below 2^45, an exact double, so n, the nearest whole number, gives the nearest
+// text of d decimals (an exact half is left to AppendExact), and D = n 2^s - K is the distance
+// between them in units of 2^-s. That text reads back as f when it lies within half a step of
+// f's neighbour on its side, 2^(q-1) or, below a power of two, 2^(q-2): when 2|D| (or 4|D|)
+// is below 5^d. It never equals it (5^d is odd), nor comes so close that the double a reader
+// makes of the text lies on the midpoint. Fewer decimals than f's shortest text need no
+// skipping: no text of fewer decimals reads back (see FirstFloatDecimals), so the first that
+// does is the same.
+char* Float_Digits(char* end, float f, int decimals) {
   const uint32_t bits = std::bit_cast<uint32_t>(f);
-  const uint32_t biased = (bits >> 23) & 0xFF, mantissa = bits & 0x7FFFFF;
-  if (decimals < 0 || decimals > 9) return false;
-  char buf[40];
-  char* end = buf + sizeof buf;
+  const int biased = int((bits >> 23) & 0xFF);
+  const uint32_t mantissa = bits & 0x7FFFFF;
+  if (decimals < 0 || decimals > 9) return nullptr;
   if ((bits & 0x7FFFFFFF) == 0) {
     // A zero; a negative one keeps its sign.
     char* p = Fixed_Digits(end, 0, decimals);
     if (bits != 0) *--p = '-';
-    AppendField(out, p, end, width);
-    exact = true;
-    return true;
+    return p;
   }
-  if (biased == 0 || biased == 0xFF) return false;  // subnormal, infinite or not a number
-  const double x = f;
-  // Half the distance to the neighbour away from zero (2^(e-24) of f = m 2^e, m in [1, 2)),
-  // and to the one towards zero: half that for a power of two.
-  const double half_up = std::bit_cast<double>(uint64_t(biased + 1023 - 151) << 52);
-  const double half_down = mantissa == 0 && biased > 1 ? half_up / 2 : half_up;
+  if (biased == 0 || biased == 0xFF) return nullptr;  // subnormal, infinite or not a number
+  const uint64_t m = mantissa | 0x800000u;
+  const int q = biased - 150;
+  const bool power_of_two = mantissa == 0 && biased > 1;
   for (int d = decimals; d <= 9; ++d) {
-    const double a = std::fabs(x * kPow10[d]);
-    if (!(a < 1e15)) return false;
-    const uint64_t whole = uint64_t(a);
-    const double frac = a - double(whole);
-    if (!(std::fabs(frac - 0.5) > a * 4e-16 + 1e-300)) return false;
-    const uint64_t n = whole + (frac > 0.5 ? 1 : 0);
-    const double off = double(n) - a;  // exact: n and a lie within a factor of two
-    const double half = (off > 0 ? half_up : half_down) * kPow10[d];
-    const double dist = std::fabs(off);
-    bool ok;
-    if (dist < half * (1 - 0x1p-20)) {
-      ok = true;
-    } else if (dist > half * (1 + 0x1p-20)) {
-      ok = false;
+    const uint64_t K = m * kPow5[d];
+    const int s = -(q + d);
+    uint64_t n;
+    if (s <= 0) {
+      // A whole number: the text is exact.
+      if (-s > 40 || K > (uint64_t(1e15) - 1) >> -s) return nullptr;
+      n = K << -s;
     } else {
-      const double v = double(n) / kPow10[d];
-      ok = std::bit_cast<uint32_t>(Asm_Float(x < 0 ? -v : v)) == bits;
+      if (s >= 48) continue;  // below 2^-3: n is 0, which is no text of f
+      const uint64_t half = uint64_t(1) << (s - 1);
+      const uint64_t rest = K & ((uint64_t(1) << s) - 1);
+      if (rest == half) return nullptr;
+      n = (K >> s) + (rest > half ? 1 : 0);
+      const int64_t D = int64_t(n << s) - int64_t(K);
+      const uint64_t dist = uint64_t(D < 0 ? -D : D) * (D < 0 && power_of_two ? 4 : 2);
+      if (dist >= kPow5[d]) continue;
     }
-    if (!ok) continue;
     char* p = Fixed_Digits(end, n, d);
-    if (x < 0) *--p = '-';
-    AppendField(out, p, end, width);
-    exact = true;
-    return true;
+    if (bits >> 31) *--p = '-';
+    return p;
   }
-  return false;
+  return nullptr;
 }
+
+// Room Float_Digits needs before its end.
+constexpr size_t kFloatDigits = 32;
 
 // A 32-bit real field; true when its text reads back as the same bits.
 bool AppendFloat(std::string& out, float f, int width, int decimals) {
-  bool exact = false;
-  if (AppendFloatFast(out, f, width, decimals, exact)) return exact;
+  char buf[kFloatDigits];
+  char* end = buf + sizeof buf;
+  if (const char* p = Float_Digits(end, f, decimals)) {
+    const size_t len = size_t(end - p);
+    if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
+    out.append(p, len);
+    return true;
+  }
   const uint32_t bits = std::bit_cast<uint32_t>(f);
   return AppendExact(
       out, f, width, decimals,
@@ -369,15 +367,95 @@ void AppendInt(std::string& out, int64_t v) {
   out.append(Int_Digits(end, v), end);
 }
 
-// v right-aligned in width characters; wider text is kept whole.
-void AppendIntRight(std::string& out, int64_t v, size_t width) {
-  char buf[24];
-  char* end = buf + sizeof buf;
-  const char* p = Int_Digits(end, v);
-  const size_t len = size_t(end - p);
-  if (len < width) out.append(width - len, ' ');
-  out.append(p, len);
-}
+// Lines written forwards into a buffer of their own and handed to the file in large pieces
+// (each Flush, and the last when it ends): the frequent list statements, whose lines would
+// otherwise be appended to the file's text a few characters at a time.
+class Rows {
+ public:
+  explicit Rows(TextFile& F) : F_(F) {}
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+  ~Rows() { Flush(); }
+  void Put(char c) {
+    *Room(1) = c;
+    ++p_;
+  }
+  void Put(std::string_view t) {
+    if (t.size() > kSize) {
+      Flush();
+      F_.Write(t);
+      return;
+    }
+    std::memcpy(Room(t.size()), t.data(), t.size());
+    p_ += t.size();
+  }
+  void Blanks(size_t n) {
+    for (size_t k; n > 0; n -= k) {
+      k = std::min(n, kSize);
+      std::memset(Room(k), ' ', k);
+      p_ += k;
+    }
+  }
+  void EndLine() { Put('\n'); }
+  void Int(int64_t v) {
+    char* p = Room(21);
+    uint64_t u = uint64_t(v);
+    if (v < 0) *p++ = '-', u = 0 - u;
+    int len = 1;
+    for (uint64_t t = u; t >= 100; t /= 100) len += 2;
+    if (u >= Pow10Of(len)) ++len;
+    p_ = p + len;
+    Whole_Digits(p_, u);
+  }
+  // v right-aligned in width characters; wider text is kept whole.
+  void IntRight(int64_t v, size_t width) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    const char* p = Int_Digits(end, v);
+    const size_t len = size_t(end - p);
+    if (len < width) Blanks(width - len);
+    Put(std::string_view(p, len));
+  }
+  // A 32-bit real as AppendFloat writes it; true when its text reads back.
+  bool Float(float f, int width, int decimals) {
+    char buf[kFloatDigits];
+    char* end = buf + sizeof buf;
+    if (const char* p = Float_Digits(end, f, decimals)) {
+      const size_t len = size_t(end - p);
+      if (len < size_t(std::max(width, 0))) Blanks(size_t(width) - len);
+      Put(std::string_view(p, len));
+      return true;
+    }
+    std::string text;
+    const bool exact = AppendFloat(text, f, width, decimals);
+    Put(text);
+    return exact;
+  }
+  void Flush() {
+    if (p_ != buf_) F_.Write(std::string_view(buf_, size_t(p_ - buf_)));
+    p_ = buf_;
+  }
+
+ private:
+  static constexpr size_t kSize = size_t(1) << 14;
+  static uint64_t Pow10Of(int len) {
+    static constexpr uint64_t p[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                     100000000, 1000000000, 10000000000ull, 100000000000ull,
+                                     1000000000000ull, 10000000000000ull, 100000000000000ull,
+                                     1000000000000000ull, 10000000000000000ull,
+                                     100000000000000000ull, 1000000000000000000ull,
+                                     10000000000000000000ull};
+    return len < 20 ? p[len] : ~uint64_t(0);
+  }
+  // Room for n more characters (n at most kSize).
+  char* Room(size_t n) {
+    if (size_t(buf_ + kSize - p_) < n) Flush();
+    return p_;
+  }
+  TextFile& F_;
+  char buf_[kSize];
+  char* p_ = buf_;
+};
 
 
 }  // namespace
@@ -858,27 +936,28 @@ void PutPoints(TextFile& F, std::string_view keyword, const List& rec, bool vect
     }
   }
   F.WriteLn(std::string(keyword) + "( " + (vectors ? "m " : "") + IntStr(rec.starting_index));
-  for (size_t i = 0; i < n; ++i) {
-    const auto& v = rec.vertex[i];
-    std::string& line = F.Start();
-    const size_t from = line.size();
-    line.append(6, ' ');
-    AppendIntRight(line, v.x, width);
-    line += ' ';
-    AppendIntRight(line, v.y, width);
-    line += ' ';
-    AppendIntRight(line, v.z, width);
-    if constexpr (requires { v.nx; }) {
-      line += "  ";
-      AppendIntRight(line, v.nx, width);
-      line += ' ';
-      AppendIntRight(line, v.ny, width);
-      line += ' ';
-      AppendIntRight(line, v.nz, width);
+  {
+    Rows line(F);
+    for (size_t i = 0; i < n; ++i) {
+      const auto& v = rec.vertex[i];
+      line.Blanks(6);
+      line.IntRight(v.x, width);
+      line.Put(' ');
+      line.IntRight(v.y, width);
+      line.Put(' ');
+      line.IntRight(v.z, width);
+      if constexpr (requires { v.nx; }) {
+        line.Put("  ");
+        line.IntRight(v.nx, width);
+        line.Put(' ');
+        line.IntRight(v.ny, width);
+        line.Put(' ');
+        line.IntRight(v.nz, width);
+      }
+      line.Put("  ;");
+      line.Int(int64_t(i));
+      line.EndLine();
     }
-    line += "  ;";
-    AppendInt(line, int64_t(i));
-    F.Finish(from);
   }
   F.WriteLn(" )");
   End_Known(F, known);
@@ -913,36 +992,39 @@ void PutPolygon(TextFile& F, uint16_t opcode, std::string_view keyword, bool mod
       }
     }
   }
-  std::string& line = F.Start();
-  const size_t from = line.size();
-  line += keyword;
-  line += "( ";
-  if (mode) line += "m ";
-  AppendInt(line, rec.nx);
-  line += ' ';
-  AppendInt(line, rec.ny);
-  line += ' ';
-  AppendInt(line, rec.nz);
-  line += ' ';
-  known = AppendDot(line, rec.dot_ref) && known;
-  line += after_dot;
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0) line += between;
-    vertex(line, rec.vertices[i]);
+  {
+    Rows line(F);
+    line.Put(keyword);
+    line.Put("( ");
+    if (mode) line.Put("m ");
+    line.Int(rec.nx);
+    line.Put(' ');
+    line.Int(rec.ny);
+    line.Put(' ');
+    line.Int(rec.nz);
+    line.Put(' ');
+    std::string dot;
+    known = AppendDot(dot, rec.dot_ref) && known;
+    line.Put(dot);
+    line.Put(after_dot);
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) line.Put(between);
+      vertex(line, rec.vertices[i]);
+    }
+    line.Put(" )");
+    line.EndLine();
   }
-  line += " )";
-  F.Finish(from);
   End_Known(F, known);
 }
 
-void TexVertex(std::string& line, const vertic_rec& v) {
-  AppendInt(line, v.p);
-  line += ' ';
-  AppendInt(line, v.tx);
-  line += ' ';
-  AppendInt(line, v.tz);
+void TexVertex(Rows& line, const vertic_rec& v) {
+  line.Int(v.p);
+  line.Put(' ');
+  line.Int(v.tx);
+  line.Put(' ');
+  line.Int(v.tz);
 }
-void IndexVertex(std::string& line, s16 v) { AppendInt(line, v); }
+void IndexVertex(Rows& line, s16 v) { line.Int(v); }
 
 }  // namespace
 
@@ -1141,16 +1223,17 @@ void Put_SCA_Interpolation_Table(TextFile& F, const Interpolation_Table& table) 
 namespace {
 
 // A list statement of a row per entry: the keyword line, each row indented by six blanks and
-// built by row(line, i) in the reused line buffer, and the closing line.
+// built by row(out, i), and the closing line.
 template <class Row>
 void PutRows(TextFile& F, std::string_view head, size_t n, Row row) {
   F.WriteLn(head);
-  for (size_t i = 0; i < n; ++i) {
-    std::string& line = F.Start();
-    const size_t from = line.size();
-    line.append(6, ' ');
-    row(line, i);
-    F.Finish(from);
+  {
+    Rows out(F);
+    for (size_t i = 0; i < n; ++i) {
+      out.Blanks(6);
+      row(out, i);
+      out.EndLine();
+    }
   }
   F.WriteLn(Space(6) + " )");
 }
@@ -1170,12 +1253,12 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
     out.W16(uint16_t(n));
     out.W32(0);
   }
-  PutRows(F, "VertexList( 0", n, [&](std::string& line, size_t i) {
+  PutRows(F, "VertexList( 0", n, [&](Rows& line, size_t i) {
     const vertex_rec& v = list.vertex_list[i];
     const float values[8] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.tu, v.tv};
     for (size_t k = 0; k < 8; ++k) {
-      if (k > 0) line.append(k == 3 || k == 6 ? 2 : 1, ' ');
-      const bool exact = AppendFloat(line, values[k], width, decimals);
+      if (k > 0) line.Blanks(k == 3 || k == 6 ? 2 : 1);
+      const bool exact = line.Float(values[k], width, decimals);
       if (known) {
         // A negative zero without decimals is the word "-0", which the assembler takes
         // for the integer 0: such a list is left to it.
@@ -1183,17 +1266,18 @@ void Put_SCA_VERTEX_LIST(TextFile& F, const BGL_VERTEX_LIST& list) {
         out.W32(std::bit_cast<uint32_t>(values[k]));
       }
     }
-    line += "    ;";
-    AppendInt(line, int64_t(i));
-    line += "  PH";
-    AppendInt(line, Phase(v.x, v.y, v.z));
+    line.Put("    ;");
+    line.Int(int64_t(i));
+    line.Put("  PH");
+    line.Int(Phase(v.x, v.y, v.z));
   });
   End_Known(F, known);
 }
 
 void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.material_list.size());
-  PutRows(F, "MaterialList( 0", n, [&](std::string& line, size_t i) {
+  const int width = FormatWidth(), decimals = FormatDecimals();
+  PutRows(F, "MaterialList( 0", n, [&](Rows& line, size_t i) {
     const material_rec& m = list.material_list[i];
     const float values[17] = {m.diffuse_r,  m.diffuse_g,  m.diffuse_b,  m.diffuse_a,
                               m.ambient_r,  m.ambient_g,  m.ambient_b,  m.ambient_a,
@@ -1201,31 +1285,32 @@ void Put_SCA_MATERIAL_LIST(TextFile& F, const BGL_MATERIAL_LIST& list) {
                               m.emissive_r, m.emissive_g, m.emissive_b, m.emissive_a,
                               m.power};
     for (size_t k = 0; k < 17; ++k) {
-      if (k > 0) line.append(k % 4 == 0 ? 2 : 1, ' ');
-      AppendFloat(line, values[k]);
+      if (k > 0) line.Blanks(k % 4 == 0 ? 2 : 1);
+      line.Float(values[k], width, decimals);
     }
   });
 }
 
 void Put_SCA_TEXTURE_LIST(TextFile& F, const BGL_TEXTURE_LIST& list) {
   const size_t n = std::min<size_t>(list.count, list.texture_list.size());
-  PutRows(F, "TextureList( 0", n, [&](std::string& line, size_t i) {
+  const int width = FormatWidth(), decimals = FormatDecimals();
+  PutRows(F, "TextureList( 0", n, [&](Rows& line, size_t i) {
     const texture_rec& t = list.texture_list[i];
     uint8_t argb[4];
     Get_Color_Argb(t.color, argb);
-    AppendInt(line, t.cat);
-    line += ' ';
+    line.Int(t.cat);
+    line.Put(' ');
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    line += kDigits[argb[0] >> 4];
-    line += kDigits[argb[0] & 15];
+    line.Put(kDigits[argb[0] >> 4]);
+    line.Put(kDigits[argb[0] & 15]);
     for (int k = 1; k < 4; ++k) {
-      line += ' ';
-      AppendInt(line, argb[k]);
+      line.Put(' ');
+      line.Int(argb[k]);
     }
-    line += " 0 ";
-    AppendFloat(line, t.texture_size);
-    line += ' ';
-    line += Quoted(t.tname.data(), t.tname.size());
+    line.Put(" 0 ");
+    line.Float(t.texture_size, width, decimals);
+    line.Put(' ');
+    line.Put(Quoted(t.tname.data(), t.tname.size()));
   });
 }
 
@@ -1241,15 +1326,15 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
                                 const BGL_VERTEX_LIST& vertices) {
   const size_t held = std::min<size_t>(vertices.count, vertices.vertex_list.size());
   // The octant of a corner; 0 for a corner outside the current vertex list.
-  const auto phase = [&](std::string& line, uint16_t p) {
+  const auto phase = [&](Rows& line, uint16_t p) {
     const size_t k = size_t(list.vertex_start) + p;
-    line += "PH";
+    line.Put("PH");
     if (k >= held) {
-      line += '0';
+      line.Put('0');
       return;
     }
     const vertex_rec& v = vertices.vertex_list[k];
-    AppendInt(line, Phase(v.x, v.y, v.z));
+    line.Put(char('0' + Phase(v.x, v.y, v.z)));
   };
   const size_t n = std::min<size_t>(list.index_count / 3, list.indexes.size());
   const int32_t start = list.vertex_start;
@@ -1273,26 +1358,26 @@ void Put_SCA_DRAW_TRIANGLE_LIST(TextFile& F, const BGL_DRAW_TRIANGLE_LIST& list,
     }
   }
   PutRows(F, "DrawTriList( " + IntStr(start) + VertexCount(list.vertex_count, top), n,
-          [&](std::string& line, size_t i) {
+          [&](Rows& line, size_t i) {
     const index& t = list.indexes[i];
-    AppendInt(line, t.p1);
-    line += ' ';
-    AppendInt(line, t.p2);
-    line += ' ';
-    AppendInt(line, t.p3);
-    line += "    ;";
+    line.Int(t.p1);
+    line.Put(' ');
+    line.Int(t.p2);
+    line.Put(' ');
+    line.Int(t.p3);
+    line.Put("    ;");
     if (start > 0) {
-      AppendInt(line, start + t.p1);
-      line += ' ';
-      AppendInt(line, start + t.p2);
-      line += ' ';
-      AppendInt(line, start + t.p3);
+      line.Int(start + t.p1);
+      line.Put(' ');
+      line.Int(start + t.p2);
+      line.Put(' ');
+      line.Int(start + t.p3);
     }
-    line += "    ";
+    line.Put("    ");
     phase(line, t.p1);
-    line += ' ';
+    line.Put(' ');
     phase(line, t.p2);
-    line += ' ';
+    line.Put(' ');
     phase(line, t.p3);
   });
   End_Known(F, known);
@@ -1305,10 +1390,10 @@ void Put_SCA_DRAW_LINE_LIST(TextFile& F, const BGL_DRAW_LINE_LIST& list) {
     for (uint16_t p : {list.lindexes[i].P1, list.lindexes[i].P2})
       top = std::max<uint32_t>(top, uint32_t(p) + 1);
   PutRows(F, "DrawLineList( " + IntStr(list.vertex_start) + VertexCount(list.vertex_count, top), n,
-          [&](std::string& line, size_t i) {
-    AppendInt(line, list.lindexes[i].P1);
-    line += ' ';
-    AppendInt(line, list.lindexes[i].P2);
+          [&](Rows& line, size_t i) {
+    line.Int(list.lindexes[i].P1);
+    line.Put(' ');
+    line.Int(list.lindexes[i].P2);
   });
 }
 
@@ -1317,7 +1402,7 @@ void Put_SCA_DRAW_POINT_LIST(TextFile& F, const BGL_DRAW_POINT_LIST& head,
   uint32_t top = 0;
   for (uint16_t p : points) top = std::max<uint32_t>(top, uint32_t(p) + 1);
   PutRows(F, "DrawPointList( " + IntStr(head.vertex_start) + VertexCount(head.vertex_count, top),
-          points.size(), [&](std::string& line, size_t i) { AppendInt(line, points[i]); });
+          points.size(), [&](Rows& line, size_t i) { line.Int(points[i]); });
 }
 
 void Reset_BGLSca() {
