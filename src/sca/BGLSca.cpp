@@ -92,23 +92,41 @@ char* Whole_Digits(char* end, uint64_t n) {
   return p;
 }
 
-// The digits of n / 10^decimals, written backwards so that they end at end (room for 40
-// characters): the start of the text.
-char* Fixed_Digits(char* end, uint64_t n, int decimals) {
+// The eight digits of v (below 10^8) with its leading zeros, at p.
+void Eight_Digits(char* p, uint32_t v) {
+  const uint32_t high = v / 10000, low = v % 10000;
+  std::memcpy(p, &kDigitPairs[2 * (high / 100)], 2);
+  std::memcpy(p + 2, &kDigitPairs[2 * (high % 100)], 2);
+  std::memcpy(p + 4, &kDigitPairs[2 * (low / 100)], 2);
+  std::memcpy(p + 6, &kDigitPairs[2 * (low % 100)], 2);
+}
+
+constexpr uint64_t kPow10Int[] = {1,           10,           100,           1000,
+                                  10000,       100000,       1000000,       10000000,
+                                  100000000,   1000000000,   10000000000,   100000000000,
+                                  1000000000000, 10000000000000, 100000000000000,
+                                  1000000000000000, 10000000000000000};
+
+// The digits of whole, a point and the decimals digits of fraction (decimals up to 16, fraction
+// below 10^decimals), written backwards so that they end at end (room for 40 characters): the
+// start of the text. The decimals are written eight at a time with their leading zeros,
+// right-aligned at end, the point and the whole part over the zeros before them.
+char* Fixed_Parts(char* end, uint64_t whole, uint64_t fraction, int decimals) {
   char* p = end;
-  int i = 0;
-  for (; i + 2 <= decimals; i += 2) {
-    const size_t k = size_t(n % 100) * 2;
-    n /= 100;
-    *--p = kDigitPairs[k + 1];
-    *--p = kDigitPairs[k];
+  if (decimals > 0) {
+    Eight_Digits(end - 8, uint32_t(fraction % 100000000));
+    if (decimals > 8) Eight_Digits(end - 16, uint32_t(fraction / 100000000 % 100000000));
+    p = end - std::min(decimals, 16);
+    *--p = '.';
   }
-  if (i < decimals) {
-    *--p = char('0' + n % 10);
-    n /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  return Whole_Digits(p, n);
+  return Whole_Digits(p, whole);
+}
+
+// The digits of n / 10^decimals (decimals up to 16), as Fixed_Parts writes them.
+char* Fixed_Digits(char* end, uint64_t n, int decimals) {
+  if (decimals <= 0) return Whole_Digits(end, n);
+  const uint64_t step = kPow10Int[std::min(decimals, 16)];
+  return Fixed_Parts(end, n / step, n % step, decimals);
 }
 
 // x as RealStr writes it in width and decimals, appended to out. The common case is worked
@@ -254,19 +272,24 @@ int FirstFloatDecimals(float f) {
   return dot == std::string_view::npos ? 0 : int(t.size() - dot - 1);
 }
 
-constexpr uint64_t kPow5[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+constexpr uint64_t kPow5[] = {1,        5,         25,         125,         625,
+                               3125,     15625,     78125,      390625,      1953125,
+                               9765625,  48828125,  244140625};
+constexpr int kFastDecimals = 12;
 
 // The text AppendExact gives for a 32-bit real, ending at end (room for kFloatDigits), when
 // it reads back; null where the value is left to AppendExact. It is worked out in integers: a
-// float of normal size is m 2^q (m of 24 bits); scaled by 10^d (d up to 9) it is K 2^-s with
-// K = m 5^d below 2^45, an exact double, so n, the nearest whole number, gives the nearest
-// text of d decimals (an exact half is left to AppendExact), and D = n 2^s - K is the distance
-// between them in units of 2^-s. That text reads back as f when it lies within half a step of
-// f's neighbour on its side, 2^(q-1) or, below a power of two, 2^(q-2): when 2|D| (or 4|D|)
-// is below 5^d. It never equals it (5^d is odd), nor comes so close that the double a reader
-// makes of the text lies on the midpoint. Fewer decimals than f's shortest text need no
-// skipping: no text of fewer decimals reads back (see FirstFloatDecimals), so the first that
-// does is the same.
+// float of normal size is m 2^q (m of 24 bits); scaled by 10^d it is K 2^-s with K = m 5^d,
+// so n, the nearest whole number, gives the nearest text of d decimals (an exact half is left
+// to AppendExact), and D = n 2^s - K is the distance between them in units of 2^-s. That
+// text reads back as f when it lies within half a step of f's neighbour on its side, 2^(q-1)
+// or, below a power of two, 2^(q-2): when 2|D| (or 4|D|) is below 5^d. It never equals it
+// (5^d is odd), and up to 12 decimals it stays at least 2^(q-1) / 5^d from it, more than half
+// a step of the double a reader makes of the text, which thus never lands on the midpoint.
+// Up to 9 decimals K 2^-s is the very double AppendExact scales (5^d has at most 21 bits),
+// so its integer path gives the same text, and beyond that the text it makes is the nearest
+// one too. Fewer decimals than f's shortest text need no skipping: no text of fewer decimals
+// reads back (see FirstFloatDecimals), so the first that does is the same.
 char* Float_Digits(char* end, float f, int decimals) {
   const uint32_t bits = std::bit_cast<uint32_t>(f);
   const int biased = int((bits >> 23) & 0xFF);
@@ -281,34 +304,47 @@ char* Float_Digits(char* end, float f, int decimals) {
   if (biased == 0 || biased == 0xFF) return nullptr;  // subnormal, infinite or not a number
   const uint64_t m = mantissa | 0x800000u;
   const int q = biased - 150;
-  const bool power_of_two = mantissa == 0 && biased > 1;
-  for (int d = decimals; d <= 9; ++d) {
-    const uint64_t K = m * kPow5[d];
-    const int s = -(q + d);
-    uint64_t n;
-    if (s <= 0) {
-      // A whole number: the text is exact.
-      if (-s > 40 || K > (uint64_t(1e15) - 1) >> -s) return nullptr;
-      n = K << -s;
-    } else {
-      if (s >= 48) continue;  // below 2^-3: n is 0, which is no text of f
-      const uint64_t half = uint64_t(1) << (s - 1);
-      const uint64_t rest = K & ((uint64_t(1) << s) - 1);
-      if (rest == half) return nullptr;
-      n = (K >> s) + (rest > half ? 1 : 0);
-      const int64_t D = int64_t(n << s) - int64_t(K);
-      const uint64_t dist = uint64_t(D < 0 ? -D : D) * (D < 0 && power_of_two ? 4 : 2);
-      if (dist >= kPow5[d]) continue;
-    }
-    char* p = Fixed_Digits(end, n, d);
+  // 1 where the step below f is half the one above: f a power of two.
+  const uint64_t below_step = mantissa == 0 && biased > 1 ? 1 : 0;
+  // f's whole part and the bits of its fraction, in units of 2^q.
+  const uint64_t whole = q >= 0 ? 0 : -q >= 24 ? 0 : m >> -q;
+  const uint64_t fraction = q >= 0 ? 0 : -q >= 24 ? m : m & ((uint64_t(1) << -q) - 1);
+  const auto put = [&](uint64_t n, int d) {
+    const bool carry = n == kPow10Int[d];
+    char* p = Fixed_Parts(end, whole + (carry ? 1 : 0), carry ? 0 : n, d);
     if (bits >> 31) *--p = '-';
     return p;
+  };
+  for (int d = decimals; d <= kFastDecimals; ++d) {
+    const int s = -(q + d);
+    if (s <= 0) {
+      // A whole number: the text is exact.
+      const uint64_t K = m * kPow5[d];
+      if (d > 9 || -s > 40 || K > (uint64_t(1e15) - 1) >> -s) return nullptr;
+      char* p = Fixed_Digits(end, K << -s, d);
+      if (bits >> 31) *--p = '-';
+      return p;
+    }
+    if (s >= 64) return nullptr;
+    // K = whole 10^d 2^s + fraction 5^d: n and D follow from the fraction's part alone.
+    const uint64_t k = fraction * kPow5[d];
+    const uint64_t half = uint64_t(1) << (s - 1);
+    const uint64_t rest = k & (half + (half - 1));
+    if (rest == half) return nullptr;
+    const uint64_t n = (k >> s) + (rest > half ? 1 : 0);  // at most 10^d
+    // In 64-bit words: the difference lies within 2^62 of 0 whatever n << s wraps to. It is
+    // worked out without branches: the sign of D is anybody's guess.
+    const uint64_t D = (n << s) - k;
+    const uint64_t below = uint64_t(int64_t(D) >> 63);  // all ones when n 2^s < k
+    const uint64_t dist = (D ^ below) - below;
+    if (dist > (kPow5[d] - 1) >> (1 + (below & below_step))) continue;
+    return put(n, d);
   }
   return nullptr;
 }
 
 // Room Float_Digits needs before its end.
-constexpr size_t kFloatDigits = 32;
+constexpr size_t kFloatDigits = 48;
 
 // A 32-bit real field; true when its text reads back as the same bits.
 bool AppendFloat(std::string& out, float f, int width, int decimals) {
