@@ -411,13 +411,13 @@ struct MaterialKey {
   std::array<float, 4> base{};
   std::array<float, 3> emissive{};
   std::string texture;
-  // The key as bytes, for the table of the materials met.
-  std::string bytes() const {
-    std::string b(sizeof base + sizeof emissive + texture.size(), '\0');
+  // The key as bytes, for the table of the materials met, in b (its room kept from key to
+  // key).
+  void bytes(std::string& b) const {
+    b.resize(sizeof base + sizeof emissive + texture.size());
     std::memcpy(b.data(), base.data(), sizeof base);
     std::memcpy(b.data() + sizeof base, emissive.data(), sizeof emissive);
     std::memcpy(b.data() + sizeof base + sizeof emissive, texture.data(), texture.size());
-    return b;
   }
 };
 
@@ -475,6 +475,11 @@ class JsonText {
     block_[fill_++] = c;
   }
   void Put(std::string_view s) {
+    if (s.size() <= kBlock - fill_) {
+      std::memcpy(block_.get() + fill_, s.data(), s.size());
+      fill_ += s.size();
+      return;
+    }
     while (!s.empty()) {
       if (fill_ == kBlock) Flush();
       const size_t k = std::min(s.size(), kBlock - fill_);
@@ -482,6 +487,11 @@ class JsonText {
       fill_ += k;
       s.remove_prefix(k);
     }
+  }
+  // A text of the program's own, its length known where it is written.
+  template <size_t N>
+  void Put(const char (&s)[N]) {
+    Put(std::string_view(s, N - 1));
   }
   void Uint(uint64_t v) {
     char* at = Room();
@@ -755,7 +765,8 @@ class GlbSink : public GeomSink {
     out.Put("],\"nodes\":[");
     for (size_t i = 0; i < nodes_.size(); ++i) {
       const NodeRec& n = nodes_[i];
-      out.Put(i > 0 ? ",{\"name\":" : "{\"name\":");
+      if (i > 0) out.Put(',');
+      out.Put("{\"name\":");
       out.String(n.name);
       if (n.mesh >= 0) out.Put(",\"mesh\":"), out.Uint(unsigned(n.mesh));
       if (n.turned) {
@@ -782,10 +793,12 @@ class GlbSink : public GeomSink {
     out.Put("],\"meshes\":[");
     for (size_t m = 0; m < mesh_recs_.size(); ++m) {
       const MeshRec& r = mesh_recs_[m];
-      out.Put(m > 0 ? ",{\"primitives\":[" : "{\"primitives\":[");
+      if (m > 0) out.Put(',');
+      out.Put("{\"primitives\":[");
       for (size_t i = r.first; i < r.first + r.count; ++i) {
         const PrimitiveRec& p = primitive_recs_[i];
-        out.Put(i > r.first ? ",{\"attributes\":{\"POSITION\":" : "{\"attributes\":{\"POSITION\":");
+        if (i > r.first) out.Put(',');
+        out.Put("{\"attributes\":{\"POSITION\":");
         out.Uint(unsigned(p.position));
         if (p.normal >= 0) out.Put(",\"NORMAL\":"), out.Uint(unsigned(p.normal));
         if (p.uv >= 0) out.Put(",\"TEXCOORD_0\":"), out.Uint(unsigned(p.uv));
@@ -807,7 +820,8 @@ class GlbSink : public GeomSink {
                                              ",\"type\":\"SCALAR\""};
     for (size_t i = 0; i < accessors_.size(); ++i) {
       const AccessorRec& a = accessors_[i];
-      out.Put(i > 0 ? ",{\"bufferView\":" : "{\"bufferView\":");
+      if (i > 0) out.Put(',');
+      out.Put("{\"bufferView\":");
       out.Uint(unsigned(number[a.view]));
       out.Put(",\"byteOffset\":"), out.Uint(a.offset);
       out.Put(",\"componentType\":"), out.Uint(a.component);
@@ -825,7 +839,8 @@ class GlbSink : public GeomSink {
     bool first = true;
     for (size_t v = 0; v < 3; ++v) {
       if (number[v] < 0) continue;
-      out.Put(first ? "{\"buffer\":0,\"byteOffset\":" : ",{\"buffer\":0,\"byteOffset\":");
+      if (!first) out.Put(',');
+      out.Put("{\"buffer\":0,\"byteOffset\":");
       first = false;
       out.Uint(at[v]);
       out.Put(",\"byteLength\":"), out.Uint(size[v]);
@@ -1298,10 +1313,12 @@ class GlbSink : public GeomSink {
     Local_Primitive(kPoints, indices, n, false, false);
   }
 
-  uint32_t Material(const MaterialKey& k) {
-    auto [it, added] = material_index_.try_emplace(k.bytes(), uint32_t(materials_.size()));
-    if (added) materials_.push_back(k);
-    return it->second;
+  uint32_t Material(MaterialKey&& k) {
+    k.bytes(key_);
+    if (const auto it = material_index_.find(key_); it != material_index_.end()) return it->second;
+    material_index_.emplace(key_, uint32_t(materials_.size()));
+    materials_.push_back(std::move(k));
+    return uint32_t(materials_.size() - 1);
   }
   static void Write_Material(JsonText& out, const MaterialKey& k, size_t number) {
     out.Put("{\"name\":");
@@ -1336,6 +1353,7 @@ class GlbSink : public GeomSink {
   std::unordered_map<std::string, size_t> branch_nodes_;  // of the current object
   std::vector<std::pair<int, bool>> part_meshes_;  // of the current part: mesh, turned
   std::unordered_map<std::string, uint32_t> material_index_;
+  std::string key_;  // the present part's material key
   int meshes_ = 0;                       // made so far, in both walks
   size_t primitives_ = 0;
   uint32_t accessor_count_ = 0;
