@@ -435,29 +435,54 @@ MaterialKey Key_Of(const GeomPart& g) {
 
 // ---- What the JSON chunk describes --------------------------------------------------------------
 
+// The records are small, as a model may have tens of thousands of parts, each a node, a mesh
+// and an accessor or more, twice where the flow also reaches it in a branch; what few of them
+// have (a rotation, children, bounds) lies in tables beside them.
+
+// A node. Its name is made as the chunk is written: a part's from its number and branch, any
+// other's is a text of the table.
 struct NodeRec {
-  std::string name;
-  int mesh = -1;
-  bool translated = false, turned = false;
+  uint16_t part = 0;     // a part's node: the part's number; 0 for the others
+  bool translated = false;
+  uint32_t text = 0;     // a part's node: its branch's text (0 for none); else its name's
+  int32_t mesh = -1;
+  int32_t rotation = -1;  // its rotation in the table of rotations
+  int32_t children = -1;  // its children in the table of child lists
+  int32_t effect = -1;    // an attach point of an MDL9 model: the text of the effect placed there
   std::array<float, 3> translation{};
-  std::array<double, 4> rotation{};
-  std::vector<uint32_t> children;
-  std::string effect;  // an attach point of an MDL9 model: the effect placed there
 };
 // An attribute or index run of one of the three buffer views.
 struct AccessorRec {
+  uint64_t offset = 0;
+  uint32_t count = 0;
+  int32_t bounds = -1;  // positions: their bounds in the table of bounds
+  uint16_t component = kFloat;
   uint8_t view = 0;  // 0 vec3, 1 vec2, 2 indices
-  uint64_t offset = 0, count = 0;
-  uint32_t component = kFloat;
-  bool bounds = false;  // positions carry their bounds
-  std::array<float, 3> lo{}, hi{};
 };
 struct PrimitiveRec {
   uint32_t mode = kTriangles, material = 0;
   int position = -1, normal = -1, uv = -1, indices = -1;
 };
-struct MeshRec {                // the mesh of a part node, which carries the name
-  size_t first = 0, count = 0;  // its primitives
+
+// Records appended in chunks of a fixed size: never moved once made, so the table never
+// holds twice its records while it grows.
+template <class T>
+class Chunked {
+ public:
+  static constexpr size_t kChunk = 4096;
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  void push_back(const T& v) {
+    if (size_ % kChunk == 0) chunks_.emplace_back().reserve(kChunk);
+    chunks_.back().push_back(v);
+    ++size_;
+  }
+  void clear() { chunks_ = {}, size_ = 0; }
+
+ private:
+  std::vector<std::vector<T>> chunks_;
+  size_t size_ = 0;
 };
 
 // The JSON text written into the file at byte 20 as it is made, through a block, so that it
@@ -627,7 +652,7 @@ class GlbSink : public GeomSink {
     }
     starts_.push_back({view_[0].size(), view_[1].size(), view_[2].size()});
     NodeRec node;
-    node.name = model_name(o.object);
+    node.text = Add_Text(model_name(o.object));
     // The offset the drawing gives each further model; the INI names it in the drawing's
     // axes x, z, y.
     const double m = Run().mdl_index;
@@ -636,7 +661,7 @@ class GlbSink : public GeomSink {
     if (ox != 0 || oy != 0 || oz != 0)
       node.translated = true, node.translation = {float(-ox), float(oy), float(oz)};
     object_node_ = nodes_.size();
-    nodes_.push_back(std::move(node));
+    nodes_.push_back(node);
     scene_nodes_.push_back(uint32_t(object_node_));
     // The effects an MDL9 model attaches have no shape of their own: each is an empty node of
     // the model, named by its attach point, the effect named beside it.
@@ -645,10 +670,10 @@ class GlbSink : public GeomSink {
     if (atto != nullptr && o.object == 1) {
       for (const MDL9_attachment& a : Get_MDL9_attachments(Run().MdlPath, *atto)) {
         NodeRec point;
-        point.name = a.point.empty() ? a.effect : a.point;
-        point.effect = a.effect;
-        nodes_[object_node_].children.push_back(uint32_t(nodes_.size()));
-        nodes_.push_back(std::move(point));
+        point.text = Add_Text(a.point.empty() ? a.effect : a.point);
+        if (!a.effect.empty()) point.effect = int32_t(Add_Text(a.effect));
+        Add_Child(object_node_, nodes_.size());
+        nodes_.push_back(point);
       }
     }
   }
@@ -664,9 +689,12 @@ class GlbSink : public GeomSink {
     q_ = p.matrix.q;
     NodeRec node;
     if (records_) {
-      node.name = part_name(g.part);
-      if (!g.branch.empty()) node.name.append(" ").append(g.branch);
-      if (!turn_ && !Is_Identity(quat)) node.turned = true, node.rotation = quat;
+      node.part = g.part;
+      if (!g.branch.empty()) node.text = Branch_Text(g.branch);
+      if (!turn_ && !Is_Identity(quat)) {
+        node.rotation = int32_t(rotations_.size());
+        rotations_.push_back(quat);
+      }
       // The offset the drawing adds to each vertex (the picture of /v adds the same).
       const auto [sx, sy, sz] = Part_Offset(p);
       if (sx != 0 || sy != 0 || sz != 0)
@@ -681,7 +709,7 @@ class GlbSink : public GeomSink {
       if (mesh >= 0 && !turned) {
         node.mesh = mesh;
         part_meshes_[g.instance] = {mesh, false};
-        Add_Part_Node(o, g, std::move(node));
+        Add_Part_Node(o, g, node);
         return;
       }
     }
@@ -697,31 +725,46 @@ class GlbSink : public GeomSink {
     if (g.draw_type == obj_point && g.classic_points.index_count > 0) Classic_Points(g);
     if (primitives_ > first) {
       node.mesh = meshes_++;
-      if (records_) mesh_recs_.push_back({first, primitives_ - first});
+      if (records_) mesh_first_.push_back(uint32_t(first));
     }
     part_meshes_[g.instance] = {node.mesh, turn_};
-    Add_Part_Node(o, g, std::move(node));
+    Add_Part_Node(o, g, node);
   }
 
   // The part's node under its object's node (the default view), or under the node of its
   // branch, which only the scene of every branch holds.
-  void Add_Part_Node(const GeomObject& o, const GeomPart& g, NodeRec node) {
+  void Add_Part_Node(const GeomObject& o, const GeomPart& g, const NodeRec& node) {
     if (!records_) return;
     size_t parent = object_node_;
     if (!g.branch.empty()) {
       auto [it, made] = branch_nodes_.try_emplace(g.branch, nodes_.size());
       if (made) {
         NodeRec root;
-        root.name = model_name(o.object) + " " + g.branch;
+        root.text = Add_Text(model_name(o.object) + " " + g.branch);
         root.translated = nodes_[object_node_].translated;
         root.translation = nodes_[object_node_].translation;
         branch_roots_.push_back(uint32_t(nodes_.size()));
-        nodes_.push_back(std::move(root));
+        nodes_.push_back(root);
       }
       parent = it->second;
     }
-    nodes_[parent].children.push_back(uint32_t(nodes_.size()));
-    nodes_.push_back(std::move(node));
+    Add_Child(parent, nodes_.size());
+    nodes_.push_back(node);
+  }
+  // Texts of the nodes: a new one, or a branch's (each branch's text once); its number.
+  uint32_t Add_Text(std::string text) {
+    texts_.push_back(std::move(text));
+    return uint32_t(texts_.size() - 1);
+  }
+  uint32_t Branch_Text(const std::string& branch) {
+    const auto [it, made] = branch_texts_.try_emplace(branch, uint32_t(texts_.size()));
+    if (made) texts_.push_back(branch);
+    return it->second;
+  }
+  void Add_Child(size_t parent, size_t child) {
+    NodeRec& n = nodes_[parent];
+    if (n.children < 0) n.children = int32_t(child_lists_.size()), child_lists_.emplace_back();
+    child_lists_[size_t(n.children)].push_back(uint32_t(child));
   }
 
   bool drawn() const { return meshes_ > 0; }
@@ -763,41 +806,51 @@ class GlbSink : public GeomSink {
       out.Put("]}");
     }
     out.Put("],\"nodes\":[");
+    std::string name;
     for (size_t i = 0; i < nodes_.size(); ++i) {
       const NodeRec& n = nodes_[i];
       if (i > 0) out.Put(',');
       out.Put("{\"name\":");
-      out.String(n.name);
+      if (n.part != 0) {
+        name = part_name(n.part);
+        if (n.text != 0) name.append(" ").append(texts_[n.text]);
+        out.String(name);
+      } else {
+        out.String(texts_[n.text]);
+      }
       if (n.mesh >= 0) out.Put(",\"mesh\":"), out.Uint(unsigned(n.mesh));
-      if (n.turned) {
+      if (n.rotation >= 0) {
+        const std::array<double, 4>& q = rotations_[size_t(n.rotation)];
         out.Put(",\"rotation\":[");
         for (size_t k = 0; k < 4; ++k) {
           if (k > 0) out.Put(',');
-          out.Double(n.rotation[k]);
+          out.Double(q[k]);
         }
         out.Put(']');
       }
       if (n.translated) out.Put(",\"translation\":"), out.Floats(n.translation.data(), 3);
-      if (!n.children.empty()) {
+      if (n.children >= 0) {
         out.Put(",\"children\":[");
-        out.Uints(n.children);
+        out.Uints(child_lists_[size_t(n.children)]);
         out.Put(']');
       }
-      if (!n.effect.empty()) {
+      if (n.effect >= 0) {
         out.Put(",\"extras\":{\"effect\":");
-        out.String(n.effect);
+        out.String(texts_[size_t(n.effect)]);
         out.Put('}');
       }
       out.Put('}');
     }
     out.Put("],\"meshes\":[");
-    for (size_t m = 0; m < mesh_recs_.size(); ++m) {
-      const MeshRec& r = mesh_recs_[m];
+    for (size_t m = 0; m < mesh_first_.size(); ++m) {
+      // A mesh's primitives run up to the next mesh's.
+      const size_t first = mesh_first_[m];
+      const size_t end = m + 1 < mesh_first_.size() ? mesh_first_[m + 1] : primitive_recs_.size();
       if (m > 0) out.Put(',');
       out.Put("{\"primitives\":[");
-      for (size_t i = r.first; i < r.first + r.count; ++i) {
+      for (size_t i = first; i < end; ++i) {
         const PrimitiveRec& p = primitive_recs_[i];
-        if (i > r.first) out.Put(',');
+        if (i > first) out.Put(',');
         out.Put("{\"attributes\":{\"POSITION\":");
         out.Uint(unsigned(p.position));
         if (p.normal >= 0) out.Put(",\"NORMAL\":"), out.Uint(unsigned(p.normal));
@@ -827,9 +880,10 @@ class GlbSink : public GeomSink {
       out.Put(",\"componentType\":"), out.Uint(a.component);
       out.Put(",\"count\":"), out.Uint(a.count);
       out.Put(kType[a.view]);
-      if (a.bounds) {
-        out.Put(",\"min\":"), out.Floats(a.lo.data(), 3);
-        out.Put(",\"max\":"), out.Floats(a.hi.data(), 3);
+      if (a.bounds >= 0) {
+        const Bounds& b = bounds_[size_t(a.bounds)];
+        out.Put(",\"min\":"), out.Floats(b.lo.data(), 3);
+        out.Put(",\"max\":"), out.Floats(b.hi.data(), 3);
       }
       out.Put('}');
     }
@@ -887,10 +941,13 @@ class GlbSink : public GeomSink {
   // After Write_Head: the records of the JSON chunk are written, and their memory given back
   // before a second walk makes the views.
   void Forget_Records() {
-    decltype(nodes_)().swap(nodes_);
-    decltype(mesh_recs_)().swap(mesh_recs_);
-    decltype(primitive_recs_)().swap(primitive_recs_);
-    decltype(accessors_)().swap(accessors_);
+    nodes_.clear(), primitive_recs_.clear(), accessors_.clear();
+    decltype(mesh_first_)().swap(mesh_first_);
+    decltype(texts_)().swap(texts_);
+    decltype(branch_texts_)().swap(branch_texts_);
+    decltype(child_lists_)().swap(child_lists_);
+    decltype(rotations_)().swap(rotations_);
+    decltype(bounds_)().swap(bounds_);
     decltype(materials_)().swap(materials_);
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
@@ -925,16 +982,19 @@ class GlbSink : public GeomSink {
     return accessor_count_++;
   }
   // count vertices of three floats from the vec3 view at byte offset; positions carry the
-  // bounds b.
-  static AccessorRec Vec3_Rec(uint64_t offset, size_t count, const Bounds* b = nullptr) {
+  // bounds b (kept in the first walk).
+  AccessorRec Vec3_Rec(uint64_t offset, size_t count, const Bounds* b = nullptr) {
     AccessorRec a;
-    a.view = 0, a.offset = offset, a.count = count, a.bounds = b != nullptr;
-    if (b != nullptr && count > 0) a.lo = b->lo, a.hi = b->hi;
+    a.view = 0, a.offset = offset, a.count = uint32_t(count);
+    if (b != nullptr && records_) {
+      a.bounds = int32_t(bounds_.size());
+      bounds_.push_back(count > 0 ? *b : Bounds{{}, {}});
+    }
     return a;
   }
   static AccessorRec Vec2_Rec(uint64_t offset, size_t count) {
     AccessorRec a;
-    a.view = 1, a.offset = offset, a.count = count;
+    a.view = 1, a.offset = offset, a.count = uint32_t(count);
     return a;
   }
   // The indices of a primitive: 16 bits when small, none of them 65535 or more (65535 would
@@ -950,7 +1010,7 @@ class GlbSink : public GeomSink {
     else
       out.Put(indices, 4 * n);
     AccessorRec a;
-    a.view = 2, a.offset = offset, a.count = n;
+    a.view = 2, a.offset = offset, a.count = uint32_t(n);
     a.component = small ? kUnsignedShort : kUnsignedInt;
     return Add_Accessor(a);
   }
@@ -1343,10 +1403,15 @@ class GlbSink : public GeomSink {
   }
 
   const bool records_;  // the first walk: the records of the JSON chunk are made
-  std::vector<NodeRec> nodes_;
-  std::vector<MeshRec> mesh_recs_;
-  std::vector<PrimitiveRec> primitive_recs_;
-  std::vector<AccessorRec> accessors_;
+  Chunked<NodeRec> nodes_;
+  std::vector<uint32_t> mesh_first_;  // each mesh's first primitive
+  Chunked<PrimitiveRec> primitive_recs_;
+  Chunked<AccessorRec> accessors_;
+  std::vector<std::string> texts_{std::string()};  // 0: none
+  std::unordered_map<std::string, uint32_t> branch_texts_;
+  std::vector<std::vector<uint32_t>> child_lists_;
+  std::vector<std::array<double, 4>> rotations_;
+  std::vector<Bounds> bounds_;
   std::vector<MaterialKey> materials_;
   std::vector<uint32_t> scene_nodes_;
   std::vector<uint32_t> branch_roots_;  // the nodes of the branches, in the second scene
