@@ -79,6 +79,12 @@ size_t Name(char* buf, std::string_view prefix, uint32_t n) {
   return at + len;
 }
 
+// text appended to the n characters of buf; returns the new length.
+size_t Append(char* buf, size_t n, std::string_view text) {
+  std::copy(text.begin(), text.end(), buf + n);
+  return n + text.size();
+}
+
 void Lines(TextFile& file, std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) file.WriteLn(l);
 }
@@ -290,29 +296,35 @@ class DxfSink : public GeomSink {
   bool Draws(const GeomPart& g) const override { return g.In_Default_Scene(); }
 
   void Part(const GeomObject& o, const GeomPart& g) override {
-    if (g.instance > 0 && !g.In_Default_Scene()) return;
+    const bool drawn = g.In_Default_Scene();
+    if (g.instance > 0 && !drawn) return;
+    // A part outside the default view keeps its layer, empty.
     buffer_.clear();
-    PartWriter w(buffer_, layer_at_, g, point_number_);
-    if (g.In_Default_Scene()) Put_Entities(o, g, w);
-    main_.Write(buffer_);
+    layer_at_.clear();
+    bool repaired = false;
+    if (drawn) {
+      PartWriter w(buffer_, layer_at_, g, point_number_);
+      Put_Entities(o, g, w);
+      repaired = w.repaired();
+      main_.Write(buffer_);
+    }
     if (g.instance > 0) {
-      Spilt_DXF_Part(g.number, w.layer_positions());
+      Spilt_DXF_Part(g.number, layer_at_);
       return;
     }
     ++part_count_;
     char line[64];
-    if (w.repaired()) {
-      const size_t n = Name(line, "Part", g.number);
-      WriteLn(std::string(line, n) + " fixed.");
+    if (repaired) {
+      size_t n = Name(line, "Part", g.number);
+      n = Append(line, n, " fixed.\n");
+      Write(std::string_view(line, n));
     }
     size_t n = Name(line, "Model", g.object);
-    line[n++] = '/';
-    line[n++] = ' ';
+    n = Append(line, n, "/ ");
     n += Name(line + n, "Part", g.part);
-    static constexpr std::string_view kExported = " exported.";
-    std::copy(kExported.begin(), kExported.end(), line + n);
-    WriteLn(std::string_view(line, n + kExported.size()));
-    Spilt_DXF_Part(g.number, w.layer_positions());
+    n = Append(line, n, " exported.\n");
+    Write(std::string_view(line, n));
+    Spilt_DXF_Part(g.number, layer_at_);
   }
 
   void Put_Entities(const GeomObject& o, const GeomPart& g, PartWriter& w) {
@@ -366,6 +378,7 @@ void Put_DXF_Header(TextFile& file, const BOF_regs& bof, uint16_t file_index,
   Lines(file, {"  0", "SECTION", "  2", "HEADER", "  0", "ENDSEC"});
   Lines(file, {"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LAYER", " 70"});
   std::string text;
+  text.reserve(size_t(layer_count) * 64 + 16);  // a layer takes 61 characters or so
   Int_Line(text, layer_count);
   // The colours of the global parts first .. first + layer_count - 1, objects in order.
   const uint32_t first = uint32_t(file_index - 1) * limit + 1;
@@ -377,7 +390,10 @@ void Put_DXF_Header(TextFile& file, const BOF_regs& bof, uint16_t file_index,
       part = 1;
     }
     const BGL_PART_FPos* p = BOF_Part(bof, object, part++);
-    text += "  0\nLAYER\n  2\n" + part_name(q) + "\n 70\n";
+    char name[24];
+    text += "  0\nLAYER\n  2\n";
+    text.append(name, Name(name, "Part", q));
+    text += "\n 70\n";
     Int_Line(text, 64);
     text += " 62\n";
     Int_Line(text, p != nullptr ? p->Color : 0);

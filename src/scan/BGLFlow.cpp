@@ -249,6 +249,7 @@ class Walker {
     for (uint32_t node : ways_of_) records += node != 0;
     out_.reached.reserve(records);
     out_.list.reserve(records);
+    out_.ops.reserve(records);
     for (size_t i = 0; i < ways_of_.size(); ++i) {
       const uint32_t node = ways_of_[i];
       if (node == 0) continue;
@@ -263,6 +264,7 @@ class Walker {
         out_.from.push_back(uint32_t(out_.ways.size()));
       }
       out_.reached.push_back(starts_[i]);
+      out_.ops.push_back(uint8_t(U16(starts_[i])));  // a drawing opcode: below 0x100
       out_.list.push_back(list_of[node]);
     }
     std::vector<uint32_t>().swap(ways_of_);

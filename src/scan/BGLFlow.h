@@ -61,6 +61,7 @@ struct ModelFlow {
   // are list number l = list[i], ways[from[l]] up to ways[from[l + 1]]. Records reached the
   // same ways share a list.
   std::vector<int32_t> reached;
+  std::vector<uint8_t> ops;  // the opcode of each (every drawing opcode is below 0x100)
   std::vector<uint32_t> list;
   std::vector<uint32_t> from{0};
   std::vector<FlowReach> ways;

@@ -195,10 +195,11 @@ struct PartView {
   int32_t triangles = 0, lines = 0, points = 0;  // its draw lists; 0 for none
   std::span<const int32_t> records;              // classic drawing records, while above 0
   std::span<const int32_t> pools;                // vertex pools, while above 0
+  std::span<const uint8_t> ops;  // the opcode of each record, when known (else empty)
 };
 
 PartView Whole_Part(const BGL_PART_FPos& p) {
-  return {&p, p.DTLFPos, p.DLLFPos, p.DPLFPos, p.xFAxFPos, p.xRLFPos};
+  return {&p, p.DTLFPos, p.DLLFPos, p.DPLFPos, p.xFAxFPos, p.xRLFPos, {}};
 }
 
 // What every part record carries, whether or not the sink draws it.
@@ -246,7 +247,19 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex* cal
     }
   }
   if (p.DrawType == obj_point) {
-    Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, v.records);
+    if (v.ops.size() == v.records.size()) {
+      // The opcodes known: only the points and lights are read.
+      BGL_DRAW_P_LIST& list = g.classic_points;
+      list.index_count = 0;
+      list.points.clear();
+      list.opcode = v.ops.front();
+      for (size_t i = 0; i < v.records.size(); ++i) {
+        if (v.ops[i] == 0x37) Get_BGL_POINT_DRAW_P_LIST(path, list, v.records[i]);
+        if (v.ops[i] == 0xB2) Get_BGL_LIGHT_DRAW_P_LIST(path, list, v.records[i]);
+      }
+    } else {
+      Get_BGL_xFACET_x_DRAW_P_LIST(path, g.classic_points, v.records);
+    }
     if (g.classic_points.opcode == 0xB2) {
       if (flow == nullptr) {
         BGL_SUPER_SCALE_DRAW_P_LIST(g.classic_points, scale);
@@ -257,22 +270,6 @@ void Build_Part(std::string_view path, const BOF_regs& bof, const CallIndex* cal
     }
   }
 }
-
-// The words of a file, read from the content the file layer holds where it holds it whole.
-// Made afresh after anything is written (which the held view does not outlive).
-class Words {
- public:
-  explicit Words(std::string_view path) : path_(path), whole_(CachedContent(path, view_)) {}
-  u16 operator()(int32_t pos) const {
-    if (!whole_ || pos < 0 || size_t(pos) + 2 > view_.size()) return Get_VAR16(path_, pos);
-    return u16(view_[size_t(pos)] | view_[size_t(pos) + 1] << 8);
-  }
-
- private:
-  std::string_view path_;
-  std::span<const uint8_t> view_;
-  bool whole_;
-};
 
 constexpr uint32_t kNone = UINT32_MAX;
 
@@ -341,7 +338,7 @@ class Finder {
 // that reaches it with that placement; the default view's instances first.
 class FlowParts {
  public:
-  FlowParts(std::string_view path, const BOF_regs& bof, const ModelFlow& flow)
+  FlowParts(const BOF_regs& bof, const ModelFlow& flow)
       : flow_(flow), placed_(flow.placements.size(), 0) {
     const std::span<const int32_t> reached(flow.reached), pools(flow.pools);
     // Which reached records and pools some part holds.
@@ -441,7 +438,7 @@ class FlowParts {
     const auto all_held = [](const std::vector<uint8_t>& v) {
       return v.empty() || std::memchr(v.data(), 0, v.size()) == nullptr;
     };
-    if (!all_held(held) || !all_held(pool_held)) Take_Strays(path, bof, held, pool_held);
+    if (!all_held(held) || !all_held(pool_held)) Take_Strays(bof, held, pool_held);
   }
 
   // The part number gp of the model (from 0, objects in order) of part k of object b.
@@ -514,10 +511,11 @@ class FlowParts {
     return List_Drawn(gp, i, 0) || List_Drawn(gp, i, 1) || List_Drawn(gp, i, 2);
   }
   // The classic drawing records of part gp (records, as Records gives them) that instance i
-  // draws, in their order there.
+  // draws, in their order there, and their opcodes.
   void Drawn_Records(uint32_t gp, size_t i, std::span<const int32_t> records,
-                     std::vector<int32_t>& out) const {
+                     std::vector<int32_t>& out, std::vector<uint8_t>& ops) const {
     out.clear();
+    ops.clear();
     const PartScan& s = parts_[gp];
     uint32_t total = 0;
     for (uint32_t t = s.from; t < s.to; ++t) total += stretches_[t].count;
@@ -527,7 +525,10 @@ class FlowParts {
     for (int32_t pos : records) {
       if (pos <= 0) break;
       const uint32_t at = find.Find(pos);
-      if (at != kNone && (all || Holds(id, at))) out.push_back(pos);
+      if (at != kNone && (all || Holds(id, at))) {
+        out.push_back(pos);
+        ops.push_back(flow_.ops[at]);
+      }
     }
   }
 
@@ -583,7 +584,7 @@ class FlowParts {
     s.to = uint32_t(stretches_.size());
   }
 
-  void Take_Strays(std::string_view path, const BOF_regs& bof, const std::vector<uint8_t>& held,
+  void Take_Strays(const BOF_regs& bof, const std::vector<uint8_t>& held,
                    const std::vector<uint8_t>& pool_held) {
     // The first part of each first record, in file order.
     std::vector<std::pair<int32_t, uint32_t>> first;
@@ -608,14 +609,13 @@ class FlowParts {
       }
       return strays_[parts_[gp].strays];
     };
-    const Words word(path);
     for (size_t i = 0; i < held.size(); ++i) {
       // The next record no part holds.
       const void* z = std::memchr(held.data() + i, 0, held.size() - i);
       if (z == nullptr) break;
       i = size_t(static_cast<const uint8_t*>(z) - held.data());
       const int32_t pos = flow_.reached[i];
-      const u16 op = word(pos);
+      const uint8_t op = flow_.ops[i];
       if (op == 0xB9 || op == 0xBA || op == 0xBB) continue;
       StrayLists& l = lists_of(owner(pos));
       l.more_records = true;
@@ -804,7 +804,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
   // The placement chains of the file-order walk; the flow places by its own.
   std::unique_ptr<CallIndex> calls = by_flow ? nullptr : std::make_unique<CallIndex>(bof);
   std::unique_ptr<FlowParts> flow_parts =
-      by_flow ? std::make_unique<FlowParts>(path, bof, flow) : nullptr;
+      by_flow ? std::make_unique<FlowParts>(bof, flow) : nullptr;
   uint32_t number = 0;
   GeomPart g;  // one part at a time; its lists keep their room from part to part
   std::vector<double> units;  // of the instances of one part
@@ -816,6 +816,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
     return u;
   };
   std::vector<int32_t> drawn;  // the classic records one instance draws
+  std::vector<uint8_t> drawn_ops;  // and their opcodes
   for (uint16_t b = 1; b <= Object_Count(bof) && number < kMaxParts; ++b) {
     const BGL_MODEL_FPos& m = bof.BOF[b - 1];
     SetModelIndex(uint16_t(b - 1));
@@ -893,13 +894,14 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
           Part_Head(o, k, p, g);
           // Only the records of the instance; none at all for a sink that does not draw it.
           if (sink.Draws(g)) {
-            fp.Drawn_Records(gp, i, fp.Records(gp, p), drawn);
+            fp.Drawn_Records(gp, i, fp.Records(gp, p), drawn, drawn_ops);
             const PartView v{&p,
                              fp.List_Drawn(gp, i, 0) ? p.DTLFPos : 0,
                              fp.List_Drawn(gp, i, 1) ? p.DLLFPos : 0,
                              fp.List_Drawn(gp, i, 2) ? p.DPLFPos : 0,
                              drawn,
-                             fp.Pools(gp, p)};
+                             fp.Pools(gp, p),
+                             drawn_ops};
             Build_Part(path, bof, nullptr, o, k, v, material_in_force, &f, unit, true, g);
           }
           Flow_Placement(f, fp.Lists_Drawn(gp, i) ? object_unit : unit, g.placement);
