@@ -398,7 +398,9 @@ class FlowParts {
           for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
         }
         size_t at = drawn;
-        for (size_t e = 0; e < count; ++e) {
+        bool missed = false;
+        size_t e = 0;
+        for (; e < count; ++e) {
           const int32_t pos = entries[e];
           if (pos <= 0) break;
           least = std::min(least, pos);
@@ -409,6 +411,7 @@ class FlowParts {
             const Found f = Seek(reached, at, pos);
             at = f.next;
             if (f.index == kNone) {
+              missed = true;
               if (const uint32_t j = others_found.Find(pos); j != kNone) pool_held[j] = 1;
               continue;
             }
@@ -429,6 +432,8 @@ class FlowParts {
           }
         }
         if (run_count != 0) stretches_.push_back(Stretch{run_first, run_count, run_list});
+        s.plain = in_order && !missed && !Lists_Of(s);
+        s.entries = uint32_t(e);
         s.least = least;
         s.to = uint32_t(stretches_.size());
         parts_.push_back(s);
@@ -456,10 +461,7 @@ class FlowParts {
     return p.xRLFPos;
   }
   // Whether the flow reaches any of the part's draw lists.
-  bool Lists_Reached(uint32_t gp) const {
-    const auto& l = parts_[gp].lists;
-    return l[0] != kNone || l[1] != kNone || l[2] != kNone;
-  }
+  bool Lists_Reached(uint32_t gp) const { return Lists_Of(parts_[gp]); }
 
   // Finds the instances of part gp.
   void Instances(uint32_t gp) {
@@ -511,25 +513,46 @@ class FlowParts {
     return List_Drawn(gp, i, 0) || List_Drawn(gp, i, 1) || List_Drawn(gp, i, 2);
   }
   // The classic drawing records of part gp (records, as Records gives them) that instance i
-  // draws, in their order there, and their opcodes.
+  // draws, in their order there, and their opcodes: where the instance draws every record of
+  // a part that holds them in file order, views of the part's and the flow's lists, else
+  // copies made in room and op_room.
   void Drawn_Records(uint32_t gp, size_t i, std::span<const int32_t> records,
-                     std::vector<int32_t>& out, std::vector<uint8_t>& ops) const {
-    out.clear();
-    ops.clear();
+                     std::vector<int32_t>& room, std::vector<uint8_t>& op_room,
+                     std::span<const int32_t>& out, std::span<const uint8_t>& ops) const {
     const PartScan& s = parts_[gp];
     uint32_t total = 0;
     for (uint32_t t = s.from; t < s.to; ++t) total += stretches_[t].count;
     const uint32_t id = order_[i];
     const bool all = instances_[id].count == total;
+    if (all && s.plain) {
+      out = records.first(s.entries);
+      if (s.to - s.from == 1) {
+        ops = std::span(flow_.ops).subspan(stretches_[s.from].first, total);
+        return;
+      }
+      op_room.clear();
+      for (uint32_t t = s.from; t < s.to; ++t) {
+        const auto from = flow_.ops.begin() + ptrdiff_t(stretches_[t].first);
+        op_room.insert(op_room.end(), from, from + ptrdiff_t(stretches_[t].count));
+      }
+      ops = op_room;
+      return;
+    }
+    room.resize(records.size());
+    op_room.resize(records.size());
+    size_t n = 0;
     Finder find(flow_.reached, s.from < s.to ? stretches_[s.from].first : 0);
     for (int32_t pos : records) {
       if (pos <= 0) break;
       const uint32_t at = find.Find(pos);
       if (at != kNone && (all || Holds(id, at))) {
-        out.push_back(pos);
-        ops.push_back(flow_.ops[at]);
+        room[n] = pos;
+        op_room[n] = flow_.ops[at];
+        ++n;
       }
     }
+    out = std::span(room).first(n);
+    ops = std::span(op_room).first(n);
   }
 
  private:
@@ -546,6 +569,10 @@ class FlowParts {
     std::array<uint32_t, 3> lists{kNone, kNone, kNone};  // its draw lists as reached records
     int32_t least = INT32_MAX;  // its first record of any kind
     uint32_t strays = kNone;    // its lists with the strays it takes, in strays_
+    // Every one of its drawing records (the first `entries` of its list) is reached, in file
+    // order, and no draw list is: its stretches are those records, one after another.
+    bool plain = false;
+    uint32_t entries = 0;
   };
   struct StrayLists {
     bool more_records = false, more_pools = false;
@@ -556,8 +583,13 @@ class FlowParts {
     uint32_t count = 0;  // records
   };
 
+  static bool Lists_Of(const PartScan& s) {
+    return s.lists[0] != kNone || s.lists[1] != kNone || s.lists[2] != kNone;
+  }
+
   // The part's stretches again, from its records sorted (each once).
   void Restretch(PartScan& s, const BGL_PART_FPos& p, std::span<const int32_t> records) {
+    s.plain = false;
     std::vector<uint32_t> hits;
     Finder find(flow_.reached);
     for (int32_t pos : records) {
@@ -894,14 +926,16 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
           Part_Head(o, k, p, g);
           // Only the records of the instance; none at all for a sink that does not draw it.
           if (sink.Draws(g)) {
-            fp.Drawn_Records(gp, i, fp.Records(gp, p), drawn, drawn_ops);
+            std::span<const int32_t> records;
+            std::span<const uint8_t> ops;
+            fp.Drawn_Records(gp, i, fp.Records(gp, p), drawn, drawn_ops, records, ops);
             const PartView v{&p,
                              fp.List_Drawn(gp, i, 0) ? p.DTLFPos : 0,
                              fp.List_Drawn(gp, i, 1) ? p.DLLFPos : 0,
                              fp.List_Drawn(gp, i, 2) ? p.DPLFPos : 0,
-                             drawn,
+                             records,
                              fp.Pools(gp, p),
-                             drawn_ops};
+                             ops};
             Build_Part(path, bof, nullptr, o, k, v, material_in_force, &f, unit, true, g);
           }
           Flow_Placement(f, fp.Lists_Drawn(gp, i) ? object_unit : unit, g.placement);
