@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -144,6 +145,15 @@ class Walker {
     }
     const mdl_registers& regs = mdl_regs();
     end_ = regs.BGL_end;
+    // The first record of each block of positions, so that a position is looked for among a
+    // few records; no more blocks than records.
+    const int64_t last = starts_.empty() ? 0 : std::max<int64_t>(starts_.back(), 0);
+    while ((last >> block_shift_) > int64_t(starts_.size())) ++block_shift_;
+    const size_t blocks = size_t(last >> block_shift_) + 2;
+    block_.assign(blocks, uint32_t(starts_.size()));
+    for (size_t i = starts_.size(); i-- > 0;)
+      if (starts_[i] >= 0) block_[size_t(starts_[i] >> block_shift_)] = uint32_t(i);
+    for (size_t b = blocks - 1; b-- > 0;) block_[b] = std::min(block_[b], block_[b + 1]);
     later_0x4A_ = regs.FSVer >= fs_FS2J;
     scene_matrix_ = Is_MDL9(regs) ? Get_MDL9_scene_matrix(path, regs.sections) : -1;
   }
@@ -270,18 +280,31 @@ class Walker {
     std::vector<uint32_t>().swap(ways_of_);
   }
 
+  // A side taken out of the default view with the branch's name, made only when the state
+  // is still in the default view (name is a text, or what makes one).
+  template <class Name>
+  uint32_t Aside_Named(uint32_t state, const Name& name) {
+    if (states_[state].branch != 0) return state;
+    if constexpr (std::is_invocable_v<const Name&>)
+      return Aside(state, name());
+    else
+      return Aside(state, name);
+  }
+
   // A condition: the default side and the other, which names a branch.
+  template <class Name>
   void Condition(std::vector<std::pair<int32_t, uint32_t>>& work, int32_t next, int32_t target,
-                 uint32_t state, bool passes, const std::string& name) {
-    const uint32_t aside = Aside(state, name);
+                 uint32_t state, bool passes, const Name& name) {
+    const uint32_t aside = Aside_Named(state, name);
     work.push_back({next, passes ? state : aside});
     work.push_back({target, passes ? aside : state});
   }
 
   // A test that passes at close range: only its other side is walked from here, as a branch.
+  template <class Name>
   void Far_Side(std::vector<std::pair<int32_t, uint32_t>>& work, int32_t target, uint32_t state,
-                const std::string& name) {
-    work.push_back({target, Aside(state, name)});
+                const Name& name) {
+    work.push_back({target, Aside_Named(state, name)});
   }
 
   // The row of the table at pos as a transform, taken at rest: its last key frame (for the
@@ -328,6 +351,7 @@ class Walker {
       int32_t pos = work.back().first;
       uint32_t st = work.back().second;
       work.pop_back();
+      if (!work.empty()) Prefetch_Run(work.back().first);
       while (pos > 0 && pos < end_) {
         if (out_.steps >= kMaxSteps) {
           out_.cut = true;
@@ -336,8 +360,11 @@ class Walker {
         // Mostly the record after the one before.
         auto at = hint_ < starts_.size() && starts_[hint_] == pos
                       ? starts_.begin() + ptrdiff_t(hint_)
-                      : std::lower_bound(starts_.begin(), starts_.end(), pos);
+                      : starts_.begin() + ptrdiff_t(Locate(pos));
         hint_ = size_t(at - starts_.begin()) + 1;
+        // What the records ahead need is on its way (a run of code is mostly walked on).
+        __builtin_prefetch(marks_.data() + std::min(hint_ + 16, marks_.size() - 1));
+        __builtin_prefetch(bytes_.data() + std::min<size_t>(size_t(pos) + 1024, bytes_.size() - 1));
         const bool record = at != starts_.end() && *at == pos;
         if (record) {
           Mark& mark = marks_[size_t(at - starts_.begin())];
@@ -399,20 +426,20 @@ class Walker {
           }
           // Reference points: at close range the object is in view, the test passes.
           case 0x3A: case 0x3C:
-            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, [&] { return "range " + Hex_Text(op); });
             st = Reference(st, 0);
             break;
           case 0x40:  // the shadow's reference point: the walk goes on where the scan went
             st = Reference(Aside(st, "shadow"), 0);
             break;
           case 0x34: {
-            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, [&] { return "range " + Hex_Text(op); });
             const uint16_t scale = U16(pos + 8);
             st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
             break;
           }
           case 0x77: {
-            Far_Side(work, rel16(), st, "range " + Hex_Text(op));
+            Far_Side(work, rel16(), st, [&] { return "range " + Hex_Text(op); });
             const uint16_t scale = BGL_SCALE_SUPER_SCALE(S32(pos + 10));
             st = Reference(st, std::ldexp(1.0, int(std::min<uint16_t>(scale, 64)) - 16));
             break;
@@ -420,7 +447,7 @@ class Walker {
           case 0x39: {
             const uint16_t var = U16(pos + 4), mask = U16(pos + 6);
             Condition(work, next, rel16(), st, (Rest_Bits(var) & mask) != 0,
-                      "var " + Hex_Text(var) + " & " + Hex_Text(mask, 1));
+                      [&] { return "var " + Hex_Text(var) + " & " + Hex_Text(mask, 1); });
             pos = -1;
             continue;
           }
@@ -428,22 +455,29 @@ class Walker {
             const uint16_t var = U16(pos + 4);
             const int16_t lo = S16(pos + 6), hi = S16(pos + 8);
             const int32_t v = int32_t(Rest_Value(var));
-            Condition(work, next, rel16(), st, lo <= v && v <= hi,
-                      "var " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi));
+            Condition(work, next, rel16(), st, lo <= v && v <= hi, [&] {
+              return "var " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi);
+            });
             pos = -1;
             continue;
           }
           case 0x21: {
             bool pass = true;
-            std::string name = "var";
             for (int k = 0; k < 3; ++k) {
               const uint16_t var = U16(pos + 4 + 6 * k);
               const int16_t lo = S16(pos + 6 + 6 * k), hi = S16(pos + 8 + 6 * k);
               const int32_t v = int32_t(Rest_Value(var));
               pass = pass && lo <= v && v <= hi;
-              name += " " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi);
             }
-            Condition(work, next, rel16(), st, pass, name);
+            Condition(work, next, rel16(), st, pass, [&] {
+              std::string name = "var";
+              for (int k = 0; k < 3; ++k) {
+                const uint16_t var = U16(pos + 4 + 6 * k);
+                const int16_t lo = S16(pos + 6 + 6 * k), hi = S16(pos + 8 + 6 * k);
+                name += " " + Hex_Text(var) + " " + std::to_string(lo) + ".." + std::to_string(hi);
+              }
+              return name;
+            });
             pos = -1;
             continue;
           }
@@ -451,18 +485,20 @@ class Walker {
             const uint16_t var = U16(pos + 6);
             const double lo = F32(pos + 8), hi = F32(pos + 12);
             const double v = Rest_Value(var);
-            char text[64];
-            std::snprintf(text, sizeof text, " %g..%g", lo, hi);
-            Condition(work, next, rel32(), st, lo <= v && v <= hi, "var " + Hex_Text(var) + text);
+            Condition(work, next, rel32(), st, lo <= v && v <= hi, [&] {
+              char text[64];
+              std::snprintf(text, sizeof text, " %g..%g", lo, hi);
+              return "var " + Hex_Text(var) + text;
+            });
             pos = -1;
             continue;
           }
           case 0x5F:  // at close range the object is never smaller than its pixels
-            Condition(work, next, rel16(), st, true, "size jump " + Hex_Text(op));
+            Condition(work, next, rel16(), st, true, [&] { return "size jump " + Hex_Text(op); });
             pos = -1;
             continue;
           case 0x73: case 0xA9:  // the eye stands outside
-            Condition(work, next, rel16(), st, false, "eye in box " + Hex_Text(op));
+            Condition(work, next, rel16(), st, false, [&] { return "eye in box " + Hex_Text(op); });
             pos = -1;
             continue;
           case 0x25:  // either side of a separation plane is the same model, seen from there
@@ -549,8 +585,36 @@ class Walker {
     }
   }
 
+  // The first records of the run of code at pos, and what the walk keeps of them, on their way
+  // while the walk is elsewhere (runs are mostly walked far apart: each side of a condition
+  // waits on the work list while the other is walked).
+  void Prefetch_Run(int32_t pos) const {
+    if (pos <= 0 || size_t(pos) >= bytes_.size()) return;
+    const size_t end = std::min(bytes_.size(), size_t(pos) + 1024);
+    for (size_t a = size_t(pos); a < end; a += 64) __builtin_prefetch(bytes_.data() + a);
+    const size_t i = Locate(pos);
+    for (size_t k = i; k < std::min(marks_.size(), i + 64); k += 4)
+      __builtin_prefetch(marks_.data() + k);
+    for (size_t k = i; k < std::min(starts_.size(), i + 64); k += 16) {
+      __builtin_prefetch(starts_.data() + k);
+      __builtin_prefetch(ways_of_.data() + k);
+    }
+  }
+
+  // The index of the first record at pos or after it (the records start in file order).
+  size_t Locate(int32_t pos) const {
+    const size_t b = pos < 0 ? 0 : size_t(pos >> block_shift_);
+    if (pos < 0 || b + 1 >= block_.size())
+      return size_t(std::lower_bound(starts_.begin(), starts_.end(), pos) - starts_.begin());
+    return size_t(std::lower_bound(starts_.begin() + block_[b], starts_.begin() + block_[b + 1],
+                                   pos) -
+                  starts_.begin());
+  }
+
   std::span<const uint8_t> bytes_;
   std::vector<uint8_t> own_;
+  int block_shift_ = 8;          // positions 2^block_shift_ to a block
+  std::vector<uint32_t> block_;  // per block: its first record (or the next block's)
   const std::vector<int32_t>& starts_;
   ModelFlow& out_;
   int32_t end_ = 0;
