@@ -411,14 +411,58 @@ struct MaterialKey {
   std::array<float, 4> base{};
   std::array<float, 3> emissive{};
   std::string texture;
-  // The key as bytes, for the table of the materials met, in b (its room kept from key to
-  // key).
-  void bytes(std::string& b) const {
-    b.resize(sizeof base + sizeof emissive + texture.size());
-    std::memcpy(b.data(), base.data(), sizeof base);
-    std::memcpy(b.data() + sizeof base, emissive.data(), sizeof emissive);
-    std::memcpy(b.data() + sizeof base + sizeof emissive, texture.data(), texture.size());
+  // The same key: the same bits of every colour, and the same texture.
+  bool operator==(const MaterialKey& k) const {
+    return std::memcmp(base.data(), k.base.data(), sizeof base) == 0 &&
+           std::memcmp(emissive.data(), k.emissive.data(), sizeof emissive) == 0 &&
+           texture == k.texture;
   }
+  uint64_t hash() const {
+    uint64_t h = 1469598103934665603u;  // FNV-1a over the bytes
+    auto add = [&h](const void* p, size_t n) {
+      const auto* b = static_cast<const uint8_t*>(p);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211u;
+    };
+    add(base.data(), sizeof base), add(emissive.data(), sizeof emissive);
+    add(texture.data(), texture.size());
+    return h ^ (h >> 29);
+  }
+};
+
+// The materials met, in the order met, each found again by its key.
+class MaterialTable {
+ public:
+  size_t size() const { return keys_.size(); }
+  const MaterialKey& operator[](size_t i) const { return keys_[i]; }
+  // The number of the material k, added when it is new.
+  uint32_t Find(MaterialKey&& k) {
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(k.hash()) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) {
+        keys_.push_back(std::move(k));
+        slots_[i] = uint32_t(keys_.size());
+        return uint32_t(keys_.size() - 1);
+      }
+      if (keys_[slots_[i] - 1] == k) return slots_[i] - 1;
+    }
+  }
+  void clear() { keys_ = {}, slots_ = {}; }
+
+ private:
+  void Grow() {
+    std::vector<uint32_t> slots(std::max<size_t>(64, 2 * slots_.size()), 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t n = 0; n < keys_.size(); ++n) {
+      size_t i = size_t(keys_[n].hash()) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = uint32_t(n + 1);
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<MaterialKey> keys_;
+  std::vector<uint32_t> slots_;  // a material's number + 1; 0 for none
 };
 
 MaterialKey Key_Of(const GeomPart& g) {
@@ -948,10 +992,9 @@ class GlbSink : public GeomSink {
     decltype(child_lists_)().swap(child_lists_);
     decltype(rotations_)().swap(rotations_);
     decltype(bounds_)().swap(bounds_);
-    decltype(materials_)().swap(materials_);
+    materials_.clear();
     decltype(scene_nodes_)().swap(scene_nodes_);
     decltype(branch_roots_)().swap(branch_roots_);
-    decltype(material_index_)().swap(material_index_);
   }
 
   // Whether the views were held whole: then Write_Head wrote them, and the file needs no
@@ -1373,13 +1416,7 @@ class GlbSink : public GeomSink {
     Local_Primitive(kPoints, indices, n, false, false);
   }
 
-  uint32_t Material(MaterialKey&& k) {
-    k.bytes(key_);
-    if (const auto it = material_index_.find(key_); it != material_index_.end()) return it->second;
-    material_index_.emplace(key_, uint32_t(materials_.size()));
-    materials_.push_back(std::move(k));
-    return uint32_t(materials_.size() - 1);
-  }
+  uint32_t Material(MaterialKey&& k) { return materials_.Find(std::move(k)); }
   static void Write_Material(JsonText& out, const MaterialKey& k, size_t number) {
     out.Put("{\"name\":");
     out.String(k.texture.empty() ? "Material" + FillZero(int32_t(number), 6) : k.texture);
@@ -1412,13 +1449,11 @@ class GlbSink : public GeomSink {
   std::vector<std::vector<uint32_t>> child_lists_;
   std::vector<std::array<double, 4>> rotations_;
   std::vector<Bounds> bounds_;
-  std::vector<MaterialKey> materials_;
+  MaterialTable materials_;
   std::vector<uint32_t> scene_nodes_;
   std::vector<uint32_t> branch_roots_;  // the nodes of the branches, in the second scene
   std::unordered_map<std::string, size_t> branch_nodes_;  // of the current object
   std::vector<std::pair<int, bool>> part_meshes_;  // of the current part: mesh, turned
-  std::unordered_map<std::string, uint32_t> material_index_;
-  std::string key_;  // the present part's material key
   int meshes_ = 0;                       // made so far, in both walks
   size_t primitives_ = 0;
   uint32_t accessor_count_ = 0;
