@@ -370,12 +370,13 @@ bool AppendDot(std::string& out, int32_t n) {
   return AppendExact(out, double(n) / 32767.0, FormatWidth(), FormatDecimals(),
               [n](double y) { return Asm_Dot(y) == n; });
 }
-// A 16-bit angle in degrees, the field taken as signed or unsigned.
-void AppendAngle(std::string& out, uint16_t bits, bool is_signed) {
+// A 16-bit angle in degrees, the field taken as signed or unsigned; true when its text reads
+// back as the same bits.
+bool AppendAngle(std::string& out, uint16_t bits, bool is_signed) {
   const double deg = is_signed ? bgl_DegBit(double(int16_t(bits)), deg_16bit)
                                : bgl_DegBit(double(bits), deg_16bit);
-  AppendExact(out, deg, FormatWidth(), FormatDecimals(),
-              [bits](double y) { return Asm_Angle16(y) == bits; });
+  return AppendExact(out, deg, FormatWidth(), FormatDecimals(),
+                     [bits](double y) { return Asm_Angle16(y) == bits; });
 }
 // 65536 divided by a 32-bit scale field.
 void AppendScale(std::string& out, int32_t scale) {
@@ -793,16 +794,22 @@ std::string NameText(const char* p, size_t n) {
 }
 
 // The text of an argument appended to line; the frequent forms without a string of their own.
-void AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos) {
+// True when the assembler reads the text back as the very bytes of the field: a whole number,
+// a hexadecimal one, a real that reads back, a fixed word (no bytes at all); false for every
+// form where that is not known.
+bool AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos) {
   switch (a.form) {
-    case Form::dec: AppendInt(line, Integer(a, rec)); return;
+    case Form::dec: AppendInt(line, Integer(a, rec)); return a.size <= 8;
     case Form::real:
       if (a.is_float && a.size == sizeof(float)) {
-        AppendFloat(line, float(Floating(a, rec)));
-      } else {
-        AppendReal(line, a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+        const float f = float(Floating(a, rec));
+        // A negative zero without decimals is the word "-0", an integer to the assembler.
+        const int decimals = FormatDecimals();
+        return AppendFloat(line, f, FormatWidth(), decimals) &&
+               !(f == 0 && std::signbit(f) && decimals <= 0);
       }
-      return;
+      AppendReal(line, a.is_float ? Floating(a, rec) : double(Integer(a, rec)));
+      return false;
     case Form::target: {
       const int32_t offset = int32_t(Integer(a, rec));
       if (offset > 0 && !Beyond_Block(pos, offset)) {
@@ -812,9 +819,18 @@ void AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos)
         AppendInt(line, offset);
         line += ']';
       }
-      return;
+      return false;  // a label reads back from where the statement is assembled
     }
-    default: line += ArgText(a, rec, pos); return;
+    case Form::hex: line += ArgText(a, rec, pos); return a.size <= 8;
+    case Form::deg:
+    case Form::sdeg:
+      return AppendAngle(line, uint16_t(Integer(a, rec)), a.form == Form::sdeg) && a.size == 2;
+    case Form::dot: return AppendDot(line, int32_t(Integer(a, rec))) && a.size == 4;
+    case Form::word:
+    case Form::pad:
+    case Form::blank:
+    case Form::indent: line += ArgText(a, rec, pos); return true;
+    default: line += ArgText(a, rec, pos); return false;
   }
 }
 
@@ -854,42 +870,6 @@ sca_statement SCA_Statement_Kind(uint16_t opcode) {
 std::string_view SCA_Keyword(uint16_t opcode) {
   return opcode < 256 ? BGL_Statement(opcode).keyword : std::string_view();
 }
-
-void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, int32_t pos) {
-  if (opcode >= 256) return;
-  const Statement& s = BGL_Statement(opcode);
-  if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
-  if (size != s.record_size) return;
-  const auto* bytes = static_cast<const uint8_t*>(rec);
-  std::string& line = F.Start();
-  const size_t from = line.size();
-  bool blank_after = false;
-  size_t printed = 0;
-  for (size_t i = 0; i < s.count; ++i) {
-    const Form form = s.args[i].form;
-    if (form == Form::blank) blank_after = true;
-    if (form == Form::indent) line += SCA_Indent();
-    if (form != Form::blank && form != Form::indent) ++printed;
-  }
-  if (s.kind == sca_statement::comment) line += ';';
-  line += s.keyword;
-  if (s.kind == sca_statement::comment || printed > 0) {
-    line += "( ";
-    bool first = true;
-    for (size_t i = 0; i < s.count; ++i) {
-      const Arg& a = s.args[i];
-      if (a.form == Form::blank || a.form == Form::indent) continue;
-      if (!first) line += ' ';
-      first = false;
-      AppendArg(line, a, bytes, pos);
-    }
-    line += " )";
-  }
-  F.Finish(from);
-  if (blank_after) F.WriteLn();
-}
-
-// ---- Statements with writers of their own ---------------------------------------------------
 
 namespace {
 
@@ -938,6 +918,84 @@ void End_Known(TextFile& F, bool known) {
 }
 
 }  // namespace
+
+namespace {
+// Whether the known bytes of a fields statement can be made from its record: the assembler
+// reads its keyword as this very opcode, into a record of at most 256 bytes whose fields lie
+// within it, and sets nothing else (the texture record 0x43 holds its own length).
+bool Record_Known(uint16_t opcode, const Statement& s) {
+  static const std::array<bool, 256> fit = [] {
+    std::array<bool, 256> t{};
+    for (size_t op = 0; op < t.size(); ++op) {
+      const Statement& st = BGL_Statement(uint16_t(op));
+      bool ok = st.kind == sca_statement::fields && op != 0x43 && st.to_file != nullptr &&
+                st.record_size <= 256 && st.file_size >= 2 && st.file_size <= 256 &&
+                st.keyword != "RefPoint" && BGL_Statement_Opcode(st.keyword) == int(op);
+      for (size_t i = 0; ok && i < st.count; ++i)
+        ok = size_t(st.args[i].offset) + st.args[i].size <= st.record_size;
+      t[op] = ok;
+    }
+    return t;
+  }();
+  return opcode < fit.size() && fit[opcode] && &s == &BGL_Statement(opcode);
+}
+}  // namespace
+
+void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, int32_t pos) {
+  if (opcode >= 256) return;
+  const Statement& s = BGL_Statement(opcode);
+  if (s.kind != sca_statement::fields && s.kind != sca_statement::comment) return;
+  if (size != s.record_size) return;
+  const auto* bytes = static_cast<const uint8_t*>(rec);
+  // The bytes the statement assembles to when every argument reads back as its field: the
+  // record of those fields alone (the rest zero) in file order, behind the opcode word.
+  bool known = s.kind == sca_statement::fields && Record_Known(opcode, s) && Begin_Known(F);
+  std::string& line = F.Start();
+  const size_t from = line.size();
+  bool blank_after = false;
+  size_t printed = 0;
+  for (size_t i = 0; i < s.count; ++i) {
+    const Form form = s.args[i].form;
+    if (form == Form::blank) blank_after = true;
+    if (form == Form::indent) line += SCA_Indent();
+    if (form != Form::blank && form != Form::indent) ++printed;
+  }
+  if (s.kind == sca_statement::comment) line += ';';
+  line += s.keyword;
+  if (s.kind == sca_statement::comment || printed > 0) {
+    line += "( ";
+    bool first = true;
+    for (size_t i = 0; i < s.count; ++i) {
+      const Arg& a = s.args[i];
+      if (a.form == Form::blank || a.form == Form::indent) continue;
+      if (!first) line += ' ';
+      first = false;
+      known = AppendArg(line, a, bytes, pos) && known;
+    }
+    line += " )";
+  }
+  F.Finish(from);
+  if (known) {
+    std::array<uint8_t, 256> fields{};
+    for (size_t i = 0; i < s.count; ++i) {
+      const Arg& a = s.args[i];
+      if (a.form == Form::word || a.form == Form::pad || a.form == Form::blank ||
+          a.form == Form::indent)
+        continue;
+      std::memcpy(fields.data() + a.offset, bytes + a.offset, a.size);
+    }
+    std::vector<uint8_t>& out = Known().bytes;
+    out.resize(s.file_size);
+    s.to_file(fields.data(), out.data());
+    out[0] = uint8_t(opcode);
+    out[1] = 0;
+  }
+  if (blank_after) F.WriteLn();
+  End_Known(F, known);
+}
+
+// ---- Statements with writers of their own ---------------------------------------------------
+
 
 const SCA_Known_Bytes& SCA_Known() { return Known(); }
 void Clear_SCA_Known() {

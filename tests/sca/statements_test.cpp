@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asm/BGLAsm.h"
+#include "bgl/BGLStatement.h"
 #include "bgl/BGLStr.h"
 #include "sca/SourceText.h"
 
@@ -575,6 +576,35 @@ TEST_F(KnownBytes, ListStatementsKnowWhatTheyAssembleTo) {
     Check([&](TextFile& f) { Put_SCA_FACET_TMAP(f, t); }, what + " texpoly");
     Check([&](TextFile& f) { Put_SCA_GFACET_TMAP(f, t); }, what + " shaded texpoly");
   }
+}
+
+// A statement of the record's own fields knows its bytes when each field reads back: those
+// are the bytes the assembler makes of its text, for every such statement of the opcode list
+// and records of random bytes.
+TEST_F(KnownBytes, FieldStatementsKnowWhatTheyAssembleTo) {
+  size_t claimed = 0, statements = 0;
+  for (int round = 0; round < 24; ++round) {
+    Format(round % 3 == 0 ? 8 : 0, round % 5);
+    for (uint16_t op = 0; op < 256; ++op) {
+      const statement::Statement& s = BGL_Statement(op);
+      if (s.kind != sca_statement::fields) continue;
+      ++statements;
+      std::vector<uint8_t> rec(s.record_size);
+      for (uint8_t& b : rec) b = uint8_t(Next());
+      // Reals of a few sizes, some of them small whole numbers.
+      for (size_t i = 0; i < s.count; ++i) {
+        const statement::Arg& a = s.args[i];
+        if (a.form == statement::Form::real && a.is_float && a.size == 4) {
+          const float f = round % 2 ? Real() : float(int(Next() % 200) - 100);
+          std::memcpy(rec.data() + a.offset, &f, 4);
+        }
+      }
+      const std::string what = "opcode " + std::to_string(op) + " round " + std::to_string(round);
+      if (Check([&](TextFile& f) { Put_SCA_Record(f, op, rec.data(), rec.size(), 0); }, what))
+        ++claimed;
+    }
+  }
+  EXPECT_GT(claimed, statements / 4) << "of " << statements;
 }
 
 TEST_F(KnownBytes, NoneWhereAValueDoesNotReadBackOrTheFileIsNotHeld) {
