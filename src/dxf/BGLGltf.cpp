@@ -537,7 +537,9 @@ class JsonText {
   static constexpr size_t kBlock = size_t(1) << 20;
   static constexpr size_t kNumber = 64;  // room for any one number
   explicit JsonText(const std::string& path)
-      : path_(path), block_(std::make_unique_for_overwrite<char[]>(kBlock)) {}
+      : path_(path),
+        block_(std::make_unique_for_overwrite<char[]>(kBlock)),
+        floats_(std::make_unique<FloatText[]>(kFloats)) {}
 
   void Put(char c) {
     if (fill_ == kBlock) Flush();
@@ -567,10 +569,17 @@ class JsonText {
     fill_ = size_t(std::to_chars(at, at + kNumber, v).ptr - block_.get());
   }
   // A float in the fewest digits that read back as the same 32-bit value (0.8, not the double
-  // 0.800000011920929 it widens to), since every reader takes them as 32-bit floats.
+  // 0.800000011920929 it widens to), since every reader takes them as 32-bit floats. The
+  // texts of floats met lately are kept: colours come again and again.
   void Float(float v) {
-    char* at = Room();
-    fill_ = size_t(std::to_chars(at, at + kNumber, v).ptr - block_.get());
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    FloatText& t = floats_[(bits * 2654435761u) >> (32 - kFloatBits)];
+    if (t.size == 0 || t.bits != bits) {
+      t.bits = bits;
+      t.size = uint8_t(std::to_chars(t.text, t.text + sizeof t.text, v).ptr - t.text);
+    }
+    Put(std::string_view(t.text, t.size));
   }
   // A double in the fewest digits that read back as it, a whole number with ".0".
   void Double(double v) {
@@ -648,8 +657,17 @@ class JsonText {
     return block_.get() + fill_;
   }
 
+  struct FloatText {
+    uint32_t bits = 0;
+    uint8_t size = 0;  // 0: none yet
+    char text[27];
+  };
+  static constexpr unsigned kFloatBits = 10;
+  static constexpr size_t kFloats = size_t(1) << kFloatBits;
+
   const std::string& path_;
   std::unique_ptr<char[]> block_;
+  std::unique_ptr<FloatText[]> floats_;  // by the float's bits
   uint64_t done_ = 0;
   size_t fill_ = 0;
   bool ok_ = true;
@@ -850,13 +868,17 @@ class GlbSink : public GeomSink {
       out.Put("]}");
     }
     out.Put("],\"nodes\":[");
+    // A part's name: the prefix of part_name and its number from 0 in six digits or more.
+    const std::string part_one = part_name(1);
+    const std::string_view prefix(part_one.data(), part_one.size() - 6);
     std::string name;
     for (size_t i = 0; i < nodes_.size(); ++i) {
       const NodeRec& n = nodes_[i];
       if (i > 0) out.Put(',');
       out.Put("{\"name\":");
       if (n.part != 0) {
-        name = part_name(n.part);
+        name.assign(prefix);
+        Append_Number(name, n.part - 1u);
         if (n.text != 0) name.append(" ").append(texts_[n.text]);
         out.String(name);
       } else {
@@ -910,7 +932,7 @@ class GlbSink : public GeomSink {
     out.Put("],\"materials\":[");
     for (size_t i = 0; i < materials_.size(); ++i) {
       if (i > 0) out.Put(',');
-      Write_Material(out, materials_[i], i);
+      Write_Material(out, materials_[i], i, name);
     }
     out.Put("],\"accessors\":[");
     static constexpr const char* kType[3] = {",\"type\":\"VEC3\"", ",\"type\":\"VEC2\"",
@@ -1016,6 +1038,14 @@ class GlbSink : public GeomSink {
   // Whether the views' bytes are made, not only counted: always in the second walk, in the
   // first while they fit in the budget.
   bool bytes() const { return !budget_.spent; }
+
+  // A number in six digits or more, zeros before it (as FillZero gives it).
+  static void Append_Number(std::string& s, uint32_t v) {
+    char digits[16];
+    const auto n = size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    if (n < 6) s.append(6 - n, '0');
+    s.append(digits, n);
+  }
 
   // ---- Accessors ----
 
@@ -1417,9 +1447,17 @@ class GlbSink : public GeomSink {
   }
 
   uint32_t Material(MaterialKey&& k) { return materials_.Find(std::move(k)); }
-  static void Write_Material(JsonText& out, const MaterialKey& k, size_t number) {
+  // A material, its name made in name (the room kept from material to material).
+  static void Write_Material(JsonText& out, const MaterialKey& k, size_t number,
+                             std::string& name) {
     out.Put("{\"name\":");
-    out.String(k.texture.empty() ? "Material" + FillZero(int32_t(number), 6) : k.texture);
+    if (k.texture.empty()) {
+      name.assign("Material");
+      Append_Number(name, uint32_t(number));
+      out.String(name);
+    } else {
+      out.String(k.texture);
+    }
     out.Put(",\"pbrMetallicRoughness\":{\"baseColorFactor\":");
     out.Floats(k.base.data(), 4);
     out.Put(",\"metallicFactor\":");
