@@ -147,6 +147,19 @@ TEST_F(Glb, TextureNamesBeyondAsciiBecomeUtf8) {
   EXPECT_EQ(m.materials[0].extras.Get("texture").Get<std::string>(), "FL\xC3\x9C" "GEL\xC2\x80.BMP");
 }
 
+// A texture name may hold what JSON text escapes: a folder's backslash, a quote, control
+// characters. Each reads back as it was.
+TEST_F(Glb, TextureNamesWithBackslashesQuotesAndControlCharactersReadBackWhole) {
+  for (const std::string& name : {std::string("TEX\\WING.BMP"), std::string("A\"B.BMP"),
+                                 std::string("T\tAB\x01\x1F\n.BMP")}) {
+    SCOPED_TRACE(name);
+    const tinygltf::Model m = Export(TwoParts(false, name));
+    ASSERT_FALSE(m.materials.empty());
+    EXPECT_EQ(m.materials[0].name, name);
+    EXPECT_EQ(m.materials[0].extras.Get("texture").Get<std::string>(), name);
+  }
+}
+
 // Faces turned to +z and to +x in the simulator: mirrored, the +x face points -x, the +z face
 // still +z, and each winding gives the normal that is stored with it.
 TEST_F(Glb, MirroredAxesReverseTheWindingSoFacesStillPointOutward) {
