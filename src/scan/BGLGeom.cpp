@@ -463,6 +463,21 @@ class FlowParts {
   // Whether the flow reaches any of the part's draw lists.
   bool Lists_Reached(uint32_t gp) const { return Lists_Of(parts_[gp]); }
 
+  // What the walk reads of part gp (p) on its way, while the part before it is walked.
+  void Prefetch(uint32_t gp, const BGL_PART_FPos& p) const {
+    if (gp >= parts_.size()) return;
+    const PartScan& s = parts_[gp];
+    if (s.from < s.to) {
+      const Stretch& first = stretches_[s.from];
+      const uint8_t* ops = flow_.ops.data() + first.first;
+      for (uint32_t at = 0; at < std::min<uint32_t>(s.entries, 256); at += 64)
+        __builtin_prefetch(ops + at);
+    }
+    const char* records = reinterpret_cast<const char*>(p.xFAxFPos.data());
+    const size_t bytes = std::min<size_t>(size_t(s.entries) * sizeof(int32_t), 1024);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(records + at);
+  }
+
   // Finds the instances of part gp.
   void Instances(uint32_t gp) {
     instances_.clear();
@@ -895,6 +910,7 @@ void Walk_Model_Geometry(std::string_view path, const BOF_regs& bof, GeomSink& s
       }
       FlowParts& fp = *flow_parts;
       const uint32_t gp = fp.Part_Number(b, k);
+      if (k < parts) fp.Prefetch(gp + 1, m.PART[k]);
       fp.Instances(gp);
       if (fp.size() == 0) {
         Clear_Part(g);

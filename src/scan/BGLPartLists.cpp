@@ -298,7 +298,8 @@ void Get_BGL_xFACET_x_DRAW_P_LIST(std::string_view path, BGL_DRAW_P_LIST& list,
                                   std::span<const int32_t> positions) {
   list.index_count = 0;
   list.points.clear();
-  list.opcode = !positions.empty() && positions.front() > 0 ? Get_VAR16(path, positions.front()) : 0;
+  list.opcode =
+      !positions.empty() && positions.front() > 0 ? Get_VAR16(path, positions.front()) : 0;
   Walk_Positions(path, positions, [&](u16 opcode, int32_t pos) {
     if (opcode == 0x37) Get_BGL_POINT_DRAW_P_LIST(path, list, pos);
     if (opcode == 0xB2) Get_BGL_LIGHT_DRAW_P_LIST(path, list, pos);

@@ -9,6 +9,8 @@
 #include "driver/RunHelper.h"
 #include "dxf/DxfModels.h"
 #include "dxf/GlbReader.h"
+#include "scan/BGLGeom.h"
+#include "scan/ScanFixture.h"
 
 namespace zarc::test {
 namespace {
@@ -150,6 +152,61 @@ TEST_F(Flow, APartIsPlacedByTheCallsThatReachItOncePerPlace) {
   EXPECT_EQ(cabin.name, "Part000001 var 0x68 & 0x10");
   // At its own scale, 1/16 m a unit: one metre wide.
   EXPECT_NEAR(Extent(cabin), 1, 1e-6);
+}
+
+// A sink that draws only the default view (as the drawing does) gets every instance the walk
+// finds, numbered, branched and placed as a sink that draws them all gets them, and the lists
+// and material of only those it draws.
+class FlowWalk : public ScanFixture {
+ protected:
+  struct Collect : GeomSink {
+    bool default_only = false;
+    std::vector<GeomPart> parts;
+    bool Draws(const GeomPart& p) const override { return !default_only || p.In_Default_Scene(); }
+    void Part(const GeomObject&, const GeomPart& p) override { parts.push_back(p); }
+  };
+};
+
+TEST_F(FlowWalk, ASinkOfTheDefaultViewGetsEveryInstanceAndTheListsItDraws) {
+  ScanIdentified("W.MDL", Wheels());
+  Collect all, some;
+  some.default_only = true;
+  Walk_Model_Geometry(path_, BOF(), all);
+  Walk_Model_Geometry(path_, BOF(), some);
+  ASSERT_EQ(all.parts.size(), some.parts.size());
+  size_t drawn = 0, left_out = 0;
+  for (size_t i = 0; i < all.parts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const GeomPart& a = all.parts[i];
+    const GeomPart& b = some.parts[i];
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.object, b.object);
+    EXPECT_EQ(a.part, b.part);
+    EXPECT_EQ(a.instance, b.instance);
+    EXPECT_EQ(a.same_as, b.same_as);
+    EXPECT_EQ(a.reached, b.reached);
+    EXPECT_EQ(a.branch, b.branch);
+    EXPECT_EQ(a.placement.sx, b.placement.sx);
+    EXPECT_EQ(a.placement.sy, b.placement.sy);
+    EXPECT_EQ(a.placement.sz, b.placement.sz);
+    EXPECT_EQ(a.placement.matrix.q, b.placement.matrix.q);
+    ASSERT_FALSE(a.classic_triangles.indexes.empty());
+    if (b.In_Default_Scene()) {
+      ++drawn;
+      EXPECT_EQ(a.classic_triangles.indexes.size(), b.classic_triangles.indexes.size());
+      EXPECT_EQ(a.classic_vertices.vertex_list.size(), b.classic_vertices.vertex_list.size());
+      EXPECT_EQ(a.classic_facets.size(), b.classic_facets.size());
+    } else {
+      ++left_out;
+      EXPECT_EQ(b.branch, "var 0x68 & 0x10");
+      EXPECT_TRUE(b.classic_triangles.indexes.empty());
+      EXPECT_TRUE(b.classic_vertices.vertex_list.empty());
+      EXPECT_TRUE(b.classic_facets.empty());
+      EXPECT_FALSE(b.material.known);
+    }
+  }
+  EXPECT_EQ(drawn, 2u);     // the wheel, right and left
+  EXPECT_EQ(left_out, 1u);  // the cabin, in the interior view
 }
 
 }  // namespace
