@@ -357,6 +357,9 @@ class FlowParts {
     };
     const uint16_t objects = Object_Count(bof);
     base_.reserve(objects);
+    size_t all_parts = 0;
+    for (uint16_t b = 1; b <= objects; ++b) all_parts += BOF_Part_Count(bof, b);
+    parts_.reserve(all_parts);
     for (uint16_t b = 1; b <= objects; ++b) {
       base_.push_back(uint32_t(parts_.size()));
       for (uint16_t k = 1; k <= BOF_Part_Count(bof, b); ++k) {
@@ -390,9 +393,10 @@ class FlowParts {
         };
         const int32_t* const entries = p.xFAxFPos.data();
         const size_t count = p.xFAxFPos.size();
-        // The next part's records are on their way while this part's are looked up.
-        if (k < BOF_Part_Count(bof, b)) {
-          const FPos_list& next = bof.BOF[b - 1].PART[k].xFAxFPos;
+        // The records of the part after the next are on their way while this part's are
+        // looked up (the next part's were asked for before).
+        if (k + 1u < BOF_Part_Count(bof, b)) {
+          const FPos_list& next = bof.BOF[b - 1].PART[k + 1u].xFAxFPos;
           const char* from = reinterpret_cast<const char*>(next.data());
           const size_t bytes = std::min<size_t>(next.size() * sizeof(int32_t), 2048);
           for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
