@@ -1460,10 +1460,8 @@ class GlbSink : public GeomSink {
     }
     out.Put(",\"pbrMetallicRoughness\":{\"baseColorFactor\":");
     out.Floats(k.base.data(), 4);
-    out.Put(",\"metallicFactor\":");
-    out.Double(0.0);
-    // Matte: roughness stays at glTF's default of 1.
-    out.Put('}');
+    // Not metallic (0, written as a double is), matte: roughness stays at glTF's default of 1.
+    out.Put(",\"metallicFactor\":0.0}");
     if (k.emissive != std::array<float, 3>{})
       out.Put(",\"emissiveFactor\":"), out.Floats(k.emissive.data(), 3);
     if (k.base[3] < 1.0f) out.Put(",\"alphaMode\":\"BLEND\"");
