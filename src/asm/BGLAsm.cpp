@@ -557,11 +557,11 @@ int32_t Angle32(double deg) {
 
 // ---- The assembler -----------------------------------------------------------------------------
 
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
+inline void Put16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
 }
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
+inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 void PutF(std::vector<uint8_t>& b, float f) { Put32(b, std::bit_cast<uint32_t>(f)); }
@@ -627,6 +627,14 @@ inline int Bits(uint64_t m) {
   return count;
 }
 
+// The bits set in a mask.
+inline int Count(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((m * 0x0101010101010101u) >> 56);
+}
+
 // A place in the text of a list and its line.
 struct ListText {
   const char* s;
@@ -641,29 +649,62 @@ struct ListText {
         (i + 1 >= n || kClass[uint8_t(s[i + 1])] != kWord))
       ++i;
   }
-  // The numbers up to the closing parenthesis, each given to take (false: not one it takes);
-  // their count and the line of the one of index mark. False at anything but a number, a
-  // blank, a line end or a comment before the ')'.
-  template <class Take>
-  bool Numbers(Take&& take, size_t& count, size_t mark, int& mark_line) {
+
+  // What a list holds after its first numbers: 16-bit words or 32-bit floats.
+  enum class Of { words, floats };
+
+  // The numbers up to the closing parenthesis: the first heads of them (at most 4) into
+  // head, the others as words or floats added to b; their count, the line of the first and,
+  // for words, one above the highest. False at anything but a number (for words, a plain
+  // number a word holds), a blank, a line end or a comment before the ')', and when there
+  // are fewer than heads. The state is kept in locals, which the bytes written cannot alias.
+  template <Of kOf>
+  bool List(std::vector<uint8_t>& b, size_t heads, Numeral* head, size_t& count, int& first_line,
+            uint32_t& top) {
+    constexpr size_t kWidth = kOf == Of::words ? 2 : 4;
     const char* const text = s;
     const size_t size = n;
     size_t at = i;
     int at_line = line;
+    int mark_line = 0;
     size_t got = 0;
+    uint32_t high = 0;
+    Numeral first[4];
+    size_t used = b.size();
+    // One number: false when the list cannot take it.
+    const auto take = [&](const Numeral& t, uint8_t*& out) {
+      if (got < heads) {
+        first[got++] = t;
+        return true;
+      }
+      ++got;
+      if constexpr (kOf == Of::words) {
+        if (!t.number || t.value < -32768 || t.value > 65535) return false;
+        const uint16_t v = uint16_t(t.value);
+        high = std::max<uint32_t>(high, uint32_t(v) + 1);
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(v >> 8);
+      } else {
+        const float f = Asm_Float(t.x);
+        std::memcpy(out, &f, 4);
+      }
+      out += kWidth;
+      return true;
+    };
+    bool ok = false;
 #if defined(__SSE2__)
     // Sixteen bytes at a time into masks of 64: the digits, the blanks and line ends, the
     // characters of a number, and every other, then each word between blanks read from its
     // masks. A word whose masks do not show a plain number is read as any other.
     while (at + 64 + 16 <= size) {
-      uint64_t digit = 0, blank = 0, word = 0, lf = 0, cr = 0, dot = 0, minus = 0;
+      uint64_t digit = 0, blank = 0, word = 0, dot = 0, minus = 0, control = 0;
       for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * size_t(k)));
         const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
         const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
         const __m128i c = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0 to 4
-        const __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                              _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(4)), c));
+        const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(4)), c);
+        const __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), is_control);
         const __m128i is_dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
         const __m128i is_minus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
         const __m128i is_word = _mm_or_si128(_mm_or_si128(is_digit, is_dot), is_minus);
@@ -672,9 +713,8 @@ struct ListText {
         blank |= uint64_t(unsigned(_mm_movemask_epi8(is_blank))) << shift;
         word |= uint64_t(unsigned(_mm_movemask_epi8(is_word))) << shift;
         dot |= uint64_t(unsigned(_mm_movemask_epi8(is_dot))) << shift;
+        control |= uint64_t(unsigned(_mm_movemask_epi8(is_control))) << shift;
         minus |= uint64_t(unsigned(_mm_movemask_epi8(is_minus))) << shift;
-        lf |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))) << shift;
-        cr |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))))) << shift;
       }
       const uint64_t other = ~(word | blank);
       // The words read here end before the first other character, or at the last blank.
@@ -685,14 +725,21 @@ struct ListText {
       } else if (blank != 0) {
         end = 64 - size_t(__builtin_clzll(blank));
       } else {
-        return false;  // no number is that long
+        break;  // no number is that long: the characters one at a time say what it is
       }
       const uint64_t in = end == 64 ? ~uint64_t(0) : (uint64_t(1) << end) - 1;
       // A line ends at each '\n' and at each '\r' that no '\n' follows.
-      const uint64_t next_lf = (lf >> 1) | (uint64_t(text[at + 64] == '\n') << 63);
-      const uint64_t ends = (lf | (cr & ~next_lf)) & in;
+      uint64_t ends = 0;
+      for (uint64_t m = control & in; m != 0; m &= m - 1) {
+        const size_t k = at + size_t(__builtin_ctzll(m));
+        if (text[k] == '\n' || (text[k] == '\r' && text[k + 1] != '\n')) ends |= m & (~m + 1);
+      }
       uint64_t starts = word & ~(word << 1) & in;
       const uint64_t other_digit = ~digit;
+      // Room for every number of the block, written in place.
+      b.resize(used + kWidth * size_t(Count(starts)));
+      uint8_t* out = b.data() + used;
+      bool bad = false;
       while (starts != 0) {
         const size_t st = size_t(__builtin_ctzll(starts));
         starts &= starts - 1;
@@ -705,6 +752,18 @@ struct ListText {
         bool fast = false;
         if (whole - 1 < 16 && ((word >> after) & 1) == 0) {
           const int64_t value = DigitsN(text + at + ds, whole);
+          if constexpr (kOf == Of::words) {
+            // The common number of a list of words, written at once.
+            const int64_t v = Signed(value, neg);
+            if (got >= heads && v >= -32768 && v <= 65535) {
+              if (got++ == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+              high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+              out[0] = uint8_t(v);
+              out[1] = uint8_t(uint16_t(v) >> 8);
+              out += 2;
+              continue;
+            }
+          }
           t.number = true;
           t.value = Signed(value, neg);
           t.x = Signed(double(value), neg);
@@ -723,90 +782,68 @@ struct ListText {
         }
         if (!fast) {
           const size_t en = st + size_t(__builtin_ctzll(~(word >> st)));
-          if (ReadWord(text, size, at + st, t) != at + en) return false;
+          if (ReadWord(text, size, at + st, t) != at + en || !(t.number || t.real)) {
+            bad = true;
+            break;
+          }
         }
-        if (!(t.number || t.real)) return false;
-        if (got++ == mark) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
-        if (!take(t)) return false;
+        if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+        if (!take(t, out)) {
+          bad = true;
+          break;
+        }
+      }
+      used = size_t(out - b.data());
+      if (bad) {
+        b.resize(used);
+        return false;
       }
       at_line += Bits(ends);
       at += end;
       if (stop) {
         const char c = text[at];
         if (c == ')') {
-          i = at + 1;
-          line = at_line;
-          count = got;
-          return true;
+          ok = true;
+          ++at;
+          break;
         }
-        if (c != ';') return false;
+        if (c != ';') {
+          b.resize(used);
+          return false;
+        }
         at = LineEnd(text, size, at + 1);
       }
     }
 #endif
     // Near the end of the text, one character at a time.
-    while (true) {
+    while (!ok) {
       at = SkipSpace(text, size, at, at_line);
-      if (at >= size) return false;
+      if (at >= size) break;
       const char c = text[at];
       if (c == ')') {
-        i = at + 1;
-        line = at_line;
-        count = got;
-        return true;
+        ok = true;
+        ++at;
+        break;
       }
-      if (kClass[uint8_t(c)] != kWord) return false;
+      if (kClass[uint8_t(c)] != kWord) break;
       Numeral t;
       at = ReadWord(text, size, at, t);
-      if (!(t.number || t.real)) return false;
-      if (got++ == mark) mark_line = at_line;
-      if (!take(t)) return false;
+      if (!(t.number || t.real)) break;
+      if (got == heads) mark_line = at_line;
+      b.resize(used + kWidth);
+      uint8_t* out = b.data() + used;
+      const bool took = take(t, out);
+      used = size_t(out - b.data());
+      if (!took) break;
     }
-  }
-
-  // The numbers up to the closing parenthesis: the first heads of them into head, the others
-  // as 16-bit words added to b, with their count, the line of the first and one above the
-  // highest. False when there are fewer than heads.
-  bool Words16(std::vector<uint8_t>& b, size_t heads, Numeral* head, size_t& count, int& first_line,
-               uint32_t& top) {
-    uint32_t high = 0;
-    size_t got = 0;
-    const bool ok = Numbers(
-        [&](const Numeral& t) {
-          if (got < heads) {
-            head[got++] = t;
-            return true;
-          }
-          if (!t.number || t.value < -32768 || t.value > 65535) return false;
-          const uint16_t v = uint16_t(t.value);
-          high = std::max<uint32_t>(high, uint32_t(v) + 1);
-          b.push_back(uint8_t(v));
-          b.push_back(uint8_t(v >> 8));
-          return true;
-        },
-        count, heads, first_line);
+    b.resize(used);
+    if (!ok || got < heads) return false;
+    std::copy(first, first + heads, head);
+    i = at;
+    line = at_line;
+    count = got - heads;
+    first_line = mark_line;
     top = high;
-    if (!ok || count < heads) return false;
-    count -= heads;
-    return true;
-  }
-  // The same for reals as 32-bit floats, after one head.
-  bool Floats(std::vector<uint8_t>& b, Numeral& head, size_t& count) {
-    size_t got = 0;
-    int first_line = 0;
-    const bool ok = Numbers(
-        [&](const Numeral& t) {
-          if (got++ == 0) {
-            head = t;
-            return true;
-          }
-          const uint32_t f = std::bit_cast<uint32_t>(Asm_Float(t.x));
-          for (int k = 0; k < 4; ++k) b.push_back(uint8_t(f >> (8 * k)));
-          return true;
-        },
-        count, 0, first_line);
-    if (!ok || count < 1) return false;
-    --count;
     return true;
   }
 };
@@ -1020,23 +1057,31 @@ bool Assembler::Quick(Lexer& lx, int& line) {
 
 bool Assembler::Quick_List(List list, ListText& t, int line) {
   const auto word = [](const Numeral& v) { return v.number && v.value >= -32768 && v.value <= 65535; };
+  const auto set16 = [](uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+  };
+  const auto set32 = [](uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
+  };
   Numeral head[4];
+  size_t count = 0;
+  int first_line = 0;
+  uint32_t top = 0;
+  // The record's head is written once its list is read.
+  const size_t at = b_.size();
   switch (list) {
     case List::points:
     case List::vec_points: {
       if (list == List::vec_points) t.Mode();
-      const size_t at = b_.size();
-      Put16(b_, list == List::vec_points ? 0x29 : 0x1A);
-      Put16(b_, 0);
-      Put16(b_, 0);
-      size_t count = 0;
-      int first_line = 0;
-      uint32_t top = 0;
-      if (!t.Words16(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
+      b_.resize(at + 6);
+      if (!t.List<ListText::Of::words>(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
       const size_t per = list == List::vec_points ? 6 : 3;
       if (count % per != 0 || count / per > 0xFFFF) return false;
-      Patch16(b_, at + 2, uint16_t(head[0].value));
-      Patch16(b_, at + 4, uint16_t(count / per));
+      uint8_t* h = b_.data() + at;
+      set16(h, list == List::vec_points ? 0x29 : 0x1A);
+      set16(h + 2, uint16_t(head[0].value));
+      set16(h + 4, uint16_t(count / per));
       return true;
     }
     case List::poly:
@@ -1044,66 +1089,56 @@ bool Assembler::Quick_List(List list, ListText& t, int line) {
     case List::tex:
     case List::shaded_tex: {
       t.Mode();
-      const size_t at = b_.size();
-      Put16(b_, list == List::poly ? 0x3E : list == List::shaded ? 0x2A : list == List::tex ? 0x20 : 0x7A);
-      for (int k = 0; k < 4; ++k) Put16(b_, 0);
-      Put32(b_, 0);
-      size_t count = 0;
-      int first_line = 0;
-      uint32_t top = 0;
+      b_.resize(at + 14);
       // nx ny nz, the dot reference, the vertices
-      if (!t.Words16(b_, 4, head, count, first_line, top) || !word(head[0]) || !word(head[1]) || !word(head[2]))
+      if (!t.List<ListText::Of::words>(b_, 4, head, count, first_line, top) || !word(head[0]) || !word(head[1]) ||
+          !word(head[2]))
         return false;
       const size_t per = list == List::tex || list == List::shaded_tex ? 3 : 1;
       if (count % per != 0) return false;
-      Patch16(b_, at + 2, uint16_t(count / per));
-      for (int k = 0; k < 3; ++k) Patch16(b_, at + 4 + 2 * size_t(k), uint16_t(head[k].value));
-      Patch32(b_, at + 10, uint32_t(Asm_Dot(head[3].x)));
+      uint8_t* h = b_.data() + at;
+      set16(h, list == List::poly ? 0x3E : list == List::shaded ? 0x2A : list == List::tex ? 0x20 : 0x7A);
+      set16(h + 2, uint16_t(count / per));
+      for (size_t k = 0; k < 3; ++k) set16(h + 4 + 2 * k, uint16_t(head[k].value));
+      set32(h + 10, uint32_t(Asm_Dot(head[3].x)));
       return true;
     }
     case List::tri:
     case List::line:
     case List::point: {
-      const size_t at = b_.size();
-      Put16(b_, list == List::tri ? 0xB9 : list == List::line ? 0xBA : 0xBB);
-      Put16(b_, 0);
-      Put16(b_, 0);
-      Put16(b_, 0);
-      size_t left = 0;
-      int first_line = 0;
-      uint32_t top = 0;
-      if (!t.Words16(b_, 1, head, left, first_line, top) || !word(head[0])) return false;
+      b_.resize(at + 8);
+      if (!t.List<ListText::Of::words>(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
       // A vertex count of its own: one number more than whole entries (a point list has it
       // on the first line).
       const size_t per = list == List::tri ? 3 : list == List::line ? 2 : 1;
-      const bool own_count = per > 1 ? left % per == 1 : left > 0 && first_line == line;
-      uint16_t count = uint16_t(top);
+      const bool own_count = per > 1 ? count % per == 1 : count > 0 && first_line == line;
+      uint16_t vertices = uint16_t(top);
       if (own_count) {
         const size_t data = at + 8;
-        count = uint16_t(b_[data] | (b_[data + 1] << 8));
+        vertices = uint16_t(b_[data] | (b_[data + 1] << 8));
         b_.erase(b_.begin() + std::ptrdiff_t(data), b_.begin() + std::ptrdiff_t(data + 2));
-        --left;
-      } else if (left % per != 0) {
+        --count;
+      } else if (count % per != 0) {
         return false;
       }
-      if (left > 0xFFFF) return false;
-      Patch16(b_, at + 2, uint16_t(head[0].value));
-      Patch16(b_, at + 4, count);
-      Patch16(b_, at + 6, uint16_t(left));
+      if (count > 0xFFFF) return false;
+      uint8_t* h = b_.data() + at;
+      set16(h, list == List::tri ? 0xB9 : list == List::line ? 0xBA : 0xBB);
+      set16(h + 2, uint16_t(head[0].value));
+      set16(h + 4, vertices);
+      set16(h + 6, uint16_t(count));
       return true;
     }
     case List::vertex:
     case List::material: {
-      const size_t at = b_.size();
-      Put16(b_, list == List::vertex ? 0xB5 : 0xB6);
-      Put16(b_, 0);
-      Put32(b_, 0);
-      size_t count = 0;
-      if (!t.Floats(b_, head[0], count) || !head[0].number) return false;
+      b_.resize(at + 8);
+      if (!t.List<ListText::Of::floats>(b_, 1, head, count, first_line, top) || !head[0].number) return false;
       const size_t per = list == List::vertex ? 8 : 17;
       if (count % per != 0 || count / per > 0xFFFF) return false;
-      Patch16(b_, at + 2, uint16_t(count / per));
-      Patch32(b_, at + 4, uint32_t(head[0].value));
+      uint8_t* h = b_.data() + at;
+      set16(h, list == List::vertex ? 0xB5 : 0xB6);
+      set16(h + 2, uint16_t(count / per));
+      set32(h + 4, uint32_t(head[0].value));
       return true;
     }
   }
