@@ -216,16 +216,17 @@ inline double Signed(double x, bool neg) {  // x not negative
 
 #if defined(__SSE2__)
 // The value of the first count (1 to 8) decimal digits at p, eight bytes there readable: the
-// digits moved to the top of a word of eight, behind zeros, and added up in pairs, fours and
-// eights.
+// digits moved to the top of a word of eight, behind zeros, added up in pairs and the pairs
+// weighed in two multiplications.
 inline int64_t Digits8(const char* p, size_t count) {
   uint64_t v = 0;
   std::memcpy(&v, p, 8);
   v -= 0x3030303030303030u;  // a byte past the digits may borrow only from those above it
   v <<= 8 * (8 - count);
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-  v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFu;
+  v = v * 10 + (v >> 8);  // each even byte two digits
+  // The four pairs into the top half: 1000000, 10000, 100 and 1 times each.
+  v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t(1000000) << 32)) +
+       ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t(10000) << 32))) >> 32;
   return int64_t(v);
 }
 
@@ -650,18 +651,21 @@ struct ListText {
       ++i;
   }
 
-  // What a list holds after its first numbers: 16-bit words or 32-bit floats.
-  enum class Of { words, floats };
+  // What a list holds after its first numbers: 16-bit words, 16-bit indices (words of which
+  // the highest and the line of the first count) or 32-bit floats.
+  enum class Of { words, indices, floats };
 
   // The numbers up to the closing parenthesis: the first heads of them (at most 4) into
-  // head, the others as words or floats added to b; their count, the line of the first and,
-  // for words, one above the highest. False at anything but a number (for words, a plain
-  // number a word holds), a blank, a line end or a comment before the ')', and when there
-  // are fewer than heads. The state is kept in locals, which the bytes written cannot alias.
+  // head, the others into b from start on, where b then ends (the bytes before start are its
+  // own); their count and, for indices, the line of the first and one above the highest.
+  // False at anything but a number (for words and indices, a plain number a word holds), a
+  // blank, a line end or a comment before the ')', and when there are fewer than heads. The
+  // state is kept in locals, which the bytes written cannot alias.
   template <Of kOf>
-  bool List(std::vector<uint8_t>& b, size_t heads, Numeral* head, size_t& count, int& first_line,
+  bool List(std::vector<uint8_t>& b, size_t start, size_t heads, Numeral* head, size_t& count, int& first_line,
             uint32_t& top) {
-    constexpr size_t kWidth = kOf == Of::words ? 2 : 4;
+    constexpr bool kWords = kOf != Of::floats, kIndices = kOf == Of::indices;
+    constexpr size_t kWidth = kWords ? 2 : 4;
     const char* const text = s;
     const size_t size = n;
     size_t at = i;
@@ -669,19 +673,25 @@ struct ListText {
     int mark_line = 0;
     size_t got = 0;
     uint32_t high = 0;
-    Numeral first[4];
-    size_t used = b.size();
+    // The code grows by room for a block of numbers and as much as the list has so far,
+    // the numbers written in place; it ends where they end.
+    size_t used = start;
+    constexpr size_t kBlock = 32 * kWidth;
+    const auto room = [&](size_t need) {
+      if (used + need > b.size()) b.resize(used + need + (used - start));
+    };
+    room(kBlock);
     // One number: false when the list cannot take it.
     const auto take = [&](const Numeral& t, uint8_t*& out) {
       if (got < heads) {
-        first[got++] = t;
+        head[got++] = t;
         return true;
       }
       ++got;
-      if constexpr (kOf == Of::words) {
+      if constexpr (kWords) {
         if (!t.number || t.value < -32768 || t.value > 65535) return false;
         const uint16_t v = uint16_t(t.value);
-        high = std::max<uint32_t>(high, uint32_t(v) + 1);
+        if constexpr (kIndices) high = std::max<uint32_t>(high, uint32_t(v) + 1);
         out[0] = uint8_t(v);
         out[1] = uint8_t(v >> 8);
       } else {
@@ -691,13 +701,13 @@ struct ListText {
       out += kWidth;
       return true;
     };
-    bool ok = false;
+    bool ok = false, bad = false;
 #if defined(__SSE2__)
     // Sixteen bytes at a time into masks of 64: the digits, the blanks and line ends, the
     // characters of a number, and every other, then each word between blanks read from its
     // masks. A word whose masks do not show a plain number is read as any other.
     while (at + 64 + 16 <= size) {
-      uint64_t digit = 0, blank = 0, word = 0, dot = 0, minus = 0, control = 0;
+      uint64_t digit = 0, blank = 0, word = 0, control = 0;
       for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * size_t(k)));
         const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -705,16 +715,13 @@ struct ListText {
         const __m128i c = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0 to 4
         const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(4)), c);
         const __m128i is_blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), is_control);
-        const __m128i is_dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
-        const __m128i is_minus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
-        const __m128i is_word = _mm_or_si128(_mm_or_si128(is_digit, is_dot), is_minus);
+        const __m128i is_word = _mm_or_si128(
+            is_digit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
         const int shift = 16 * k;
         digit |= uint64_t(unsigned(_mm_movemask_epi8(is_digit))) << shift;
         blank |= uint64_t(unsigned(_mm_movemask_epi8(is_blank))) << shift;
         word |= uint64_t(unsigned(_mm_movemask_epi8(is_word))) << shift;
-        dot |= uint64_t(unsigned(_mm_movemask_epi8(is_dot))) << shift;
         control |= uint64_t(unsigned(_mm_movemask_epi8(is_control))) << shift;
-        minus |= uint64_t(unsigned(_mm_movemask_epi8(is_minus))) << shift;
       }
       const uint64_t other = ~(word | blank);
       // The words read here end before the first other character, or at the last blank.
@@ -736,28 +743,30 @@ struct ListText {
       }
       uint64_t starts = word & ~(word << 1) & in;
       const uint64_t other_digit = ~digit;
-      // Room for every number of the block, written in place.
-      b.resize(used + kWidth * size_t(Count(starts)));
+      // Room for every number of the block.
+      room(kBlock);
       uint8_t* out = b.data() + used;
-      bool bad = false;
       while (starts != 0) {
         const size_t st = size_t(__builtin_ctzll(starts));
         starts &= starts - 1;
         Numeral t;
         // [-]digits, then the end of the word, or '.', digits and the end of the word
-        const bool neg = ((minus >> st) & 1) != 0;
+        const bool neg = text[at + st] == '-';
         const size_t ds = st + size_t(neg);
         const size_t whole = size_t(__builtin_ctzll(other_digit >> ds));
         const size_t after = ds + whole;
         bool fast = false;
         if (whole - 1 < 16 && ((word >> after) & 1) == 0) {
           const int64_t value = DigitsN(text + at + ds, whole);
-          if constexpr (kOf == Of::words) {
+          if constexpr (kWords) {
             // The common number of a list of words, written at once.
             const int64_t v = Signed(value, neg);
             if (got >= heads && v >= -32768 && v <= 65535) {
-              if (got++ == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
-              high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+              if constexpr (kIndices) {
+                if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+                high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+              }
+              ++got;
               out[0] = uint8_t(v);
               out[1] = uint8_t(uint16_t(v) >> 8);
               out += 2;
@@ -768,7 +777,7 @@ struct ListText {
           t.value = Signed(value, neg);
           t.x = Signed(double(value), neg);
           fast = true;
-        } else if (whole - 1 < 16 && ((dot >> after) & 1) != 0) {
+        } else if (whole - 1 < 16 && text[at + after] == '.') {
           const size_t frac = size_t(__builtin_ctzll(other_digit >> (after + 1)));
           const size_t k = after + 1 + frac;
           if (frac >= 1 && whole + frac <= 15 && ((word >> k) & 1) == 0) {
@@ -787,17 +796,14 @@ struct ListText {
             break;
           }
         }
-        if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+        if (kIndices && got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
         if (!take(t, out)) {
           bad = true;
           break;
         }
       }
       used = size_t(out - b.data());
-      if (bad) {
-        b.resize(used);
-        return false;
-      }
+      if (bad) break;
       at_line += Bits(ends);
       at += end;
       if (stop) {
@@ -808,15 +814,15 @@ struct ListText {
           break;
         }
         if (c != ';') {
-          b.resize(used);
-          return false;
+          bad = true;
+          break;
         }
         at = LineEnd(text, size, at + 1);
       }
     }
 #endif
     // Near the end of the text, one character at a time.
-    while (!ok) {
+    while (!ok && !bad) {
       at = SkipSpace(text, size, at, at_line);
       if (at >= size) break;
       const char c = text[at];
@@ -829,8 +835,8 @@ struct ListText {
       Numeral t;
       at = ReadWord(text, size, at, t);
       if (!(t.number || t.real)) break;
-      if (got == heads) mark_line = at_line;
-      b.resize(used + kWidth);
+      if (kIndices && got == heads) mark_line = at_line;
+      room(kWidth);
       uint8_t* out = b.data() + used;
       const bool took = take(t, out);
       used = size_t(out - b.data());
@@ -838,7 +844,6 @@ struct ListText {
     }
     b.resize(used);
     if (!ok || got < heads) return false;
-    std::copy(first, first + heads, head);
     i = at;
     line = at_line;
     count = got - heads;
@@ -1022,6 +1027,25 @@ class Assembler {
   bool Data(std::string_view k, bool& known);
   bool Runway();
   bool One(const Stmt& st);
+  // The opcode of a statement of the opcode list, or -1; the keywords met last are kept.
+  int Opcode(std::string_view k) {
+    if (k.empty() || k.size() > kKeptKeyword) return BGL_Statement_Opcode(k);
+    Kept& c = kept_[(k.size() * 31 + uint8_t(k[0]) * 7 + uint8_t(k[1 % k.size()]) * 3 + uint8_t(k.back())) %
+                    kept_.size()];
+    if (c.size != k.size() || std::memcmp(c.text, k.data(), k.size()) != 0) {
+      c.size = k.size();
+      std::memcpy(c.text, k.data(), k.size());
+      c.opcode = BGL_Statement_Opcode(k);
+    }
+    return c.opcode;
+  }
+  static constexpr size_t kKeptKeyword = 24;
+  struct Kept {
+    char text[kKeptKeyword];
+    size_t size = 0;  // none
+    int opcode = -1;
+  };
+  std::array<Kept, 64> kept_{};
   bool Quick(Lexer& lx, int& line);
   bool Quick_List(List list, ListText& t, int line);
   void Close_Block();
@@ -1074,8 +1098,7 @@ bool Assembler::Quick_List(List list, ListText& t, int line) {
     case List::points:
     case List::vec_points: {
       if (list == List::vec_points) t.Mode();
-      b_.resize(at + 6);
-      if (!t.List<ListText::Of::words>(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
+      if (!t.List<ListText::Of::words>(b_, at + 6, 1, head, count, first_line, top) || !word(head[0])) return false;
       const size_t per = list == List::vec_points ? 6 : 3;
       if (count % per != 0 || count / per > 0xFFFF) return false;
       uint8_t* h = b_.data() + at;
@@ -1089,9 +1112,8 @@ bool Assembler::Quick_List(List list, ListText& t, int line) {
     case List::tex:
     case List::shaded_tex: {
       t.Mode();
-      b_.resize(at + 14);
       // nx ny nz, the dot reference, the vertices
-      if (!t.List<ListText::Of::words>(b_, 4, head, count, first_line, top) || !word(head[0]) || !word(head[1]) ||
+      if (!t.List<ListText::Of::words>(b_, at + 14, 4, head, count, first_line, top) || !word(head[0]) || !word(head[1]) ||
           !word(head[2]))
         return false;
       const size_t per = list == List::tex || list == List::shaded_tex ? 3 : 1;
@@ -1106,8 +1128,7 @@ bool Assembler::Quick_List(List list, ListText& t, int line) {
     case List::tri:
     case List::line:
     case List::point: {
-      b_.resize(at + 8);
-      if (!t.List<ListText::Of::words>(b_, 1, head, count, first_line, top) || !word(head[0])) return false;
+      if (!t.List<ListText::Of::indices>(b_, at + 8, 1, head, count, first_line, top) || !word(head[0])) return false;
       // A vertex count of its own: one number more than whole entries (a point list has it
       // on the first line).
       const size_t per = list == List::tri ? 3 : list == List::line ? 2 : 1;
@@ -1131,8 +1152,7 @@ bool Assembler::Quick_List(List list, ListText& t, int line) {
     }
     case List::vertex:
     case List::material: {
-      b_.resize(at + 8);
-      if (!t.List<ListText::Of::floats>(b_, 1, head, count, first_line, top) || !head[0].number) return false;
+      if (!t.List<ListText::Of::floats>(b_, at + 8, 1, head, count, first_line, top) || !head[0].number) return false;
       const size_t per = list == List::vertex ? 8 : 17;
       if (count % per != 0 || count / per > 0xFFFF) return false;
       uint8_t* h = b_.data() + at;
@@ -1746,7 +1766,7 @@ bool Assembler::One(const Stmt& st) {
   // Statements of the opcode list first: most lines are one. RefPoint( rel ... ) is the
   // scaled reference point of a list statement of its own.
   if (!(Same(k, "RefPoint") && !st.args.empty() && Same(st.args[0].text, "rel"))) {
-    const int op = BGL_Statement_Opcode(k);
+    const int op = Opcode(k);
     if (op >= 0) return Statement_Fields(uint16_t(op), BGL_Statement(uint16_t(op)));
   }
   bool known = false;
