@@ -241,9 +241,10 @@ inline int64_t DigitsN(const char* p, size_t count) {
   return Digits8(p, count - 8) * 100000000 + Digits8(p + count - 8, 8);
 }
 
-// The common word of a list, a number of at most eight digits and eight decimals, read
-// without a loop over its digits: the characters of the digits found sixteen at a time.
-// False, with nothing read, for any other word and near the end of the text.
+// The common word, a number of at most eight digits and eight decimals or a word that is no
+// number, read without a loop over its characters: the digits found sixteen at a time. False,
+// with nothing read, for any other word (longer numbers, reals that are not plain) and near
+// the end of the text.
 inline bool ReadShortNumber(const char* s, size_t n, size_t i, Numeral& t, size_t& end) {
   const bool neg = s[i] == '-';
   const size_t digits = i + (neg ? 1 : 0);
@@ -253,9 +254,16 @@ inline bool ReadShortNumber(const char* s, size_t n, size_t i, Numeral& t, size_
   const unsigned mask =
       unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
   const size_t whole = size_t(__builtin_ctz(~mask));
-  if (whole == 0 || whole > 8) return false;
+  if (whole > 8) return false;
   const char after = s[digits + whole];
-  const int64_t value = Digits8(s + digits, whole);
+  const int64_t value = whole == 0 ? 0 : Digits8(s + digits, whole);
+  if (whole == 0 || (kClass[uint8_t(after)] == kWord && after != '.')) {
+    // No number: a word that goes on with other characters, or has no digits first.
+    t.number = t.real = false;
+    t.value = Signed(value, neg);
+    end = WordEnd(s, n, digits + whole);
+    return true;
+  }
   if (kClass[uint8_t(after)] != kWord) {
     t.number = true;
     t.real = false;
@@ -505,8 +513,14 @@ bool HexNumber(std::string_view t, int64_t& v) {
   if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
   if (t.empty() || t.size() > 16) return false;
   uint64_t u = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), u, 16);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  for (const char c : t) {
+    const unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0')
+                       : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
+                                              : 16u;
+    if (d > 15) return false;
+    u = u << 4 | d;
+  }
   v = int64_t(u);
   return true;
 }
@@ -746,6 +760,32 @@ struct ListText {
       // Room for every number of the block.
       room(kBlock);
       uint8_t* out = b.data() + used;
+      if constexpr (kWords) {
+        // The words of the block while each is a plain number of at most eight digits that a
+        // word holds, with as little as that needs; at any other the general way goes on.
+        if (got >= heads) {
+          const char* const base = text + at;
+          uint8_t* const from = out;
+          while (starts != 0) {
+            const size_t st = size_t(__builtin_ctzll(starts));
+            const bool neg = base[st] == '-';
+            const size_t ds = st + size_t(neg);
+            const size_t whole = size_t(__builtin_ctzll(other_digit >> ds));
+            if (whole - 1 >= 8 || ((word >> (ds + whole)) & 1) != 0) break;
+            const int64_t v = Signed(Digits8(base + ds, whole), neg);
+            if (v < -32768 || v > 65535) break;
+            if constexpr (kIndices) {
+              if (out == from && got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+              high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+            }
+            out[0] = uint8_t(v);
+            out[1] = uint8_t(uint16_t(v) >> 8);
+            out += 2;
+            starts &= starts - 1;
+          }
+          got += size_t(out - from) / 2;
+        }
+      }
       while (starts != 0) {
         const size_t st = size_t(__builtin_ctzll(starts));
         starts &= starts - 1;
