@@ -1068,7 +1068,8 @@ class Assembler {
   bool Runway();
   bool One(const Stmt& st);
   // The opcode of a statement of the opcode list, or -1; the keywords met last are kept.
-  int Opcode(std::string_view k) {
+  int Opcode(std::string_view k, bool* simple = nullptr) {
+    if (simple != nullptr) *simple = false;
     if (k.empty() || k.size() > kKeptKeyword) return BGL_Statement_Opcode(k);
     Kept& c = kept_[(k.size() * 31 + uint8_t(k[0]) * 7 + uint8_t(k[1 % k.size()]) * 3 + uint8_t(k.back())) %
                     kept_.size()];
@@ -1076,18 +1077,36 @@ class Assembler {
       c.size = k.size();
       std::memcpy(c.text, k.data(), k.size());
       c.opcode = BGL_Statement_Opcode(k);
+      c.simple = c.opcode >= 0 && Simple(uint16_t(c.opcode)) && !Same(k, "RefPoint");
     }
+    if (simple != nullptr) *simple = c.simple;
     return c.opcode;
+  }
+  // A statement of the opcode list whose arguments are all integers, hexadecimal or decimal
+  // (colours and bytes of a word among them), and whose record is a plain one.
+  static bool Simple(uint16_t opcode) {
+    if (opcode == 0x43) return false;  // a texture record holds its own length
+    const Statement& s = BGL_Statement(opcode);
+    if (s.record_size > 256 || s.file_size > 256 || s.to_file == nullptr) return false;
+    for (size_t i = 0; i < s.count; ++i)
+      switch (s.args[i].form) {
+        case Form::dec: case Form::hex: case Form::bare_hex: case Form::id: case Form::argb:
+        case Form::low: case Form::high: case Form::pad: case Form::blank: case Form::indent: break;
+        default: return false;
+      }
+    return true;
   }
   static constexpr size_t kKeptKeyword = 24;
   struct Kept {
     char text[kKeptKeyword];
     size_t size = 0;  // none
     int opcode = -1;
+    bool simple = false;
   };
   std::array<Kept, 64> kept_{};
   bool Quick(Lexer& lx, int& line);
   bool Quick_List(List list, ListText& t, int line);
+  bool Quick_Fields(uint16_t opcode, const char* s, size_t n, size_t& at, int& line);
   void Close_Block();
 };
 
@@ -1103,8 +1122,24 @@ bool Assembler::Quick(Lexer& lx, int& line) {
   lx.Seek(i, at_line);
   if (i >= n || kClass[uint8_t(s[i])] != kWord) return false;
   const size_t e = WordEnd(s, n, i);
-  const ListName* list = ListOf(text.substr(i, e - i));
-  if (list == nullptr) return false;
+  const std::string_view keyword = text.substr(i, e - i);
+  const ListName* list = ListOf(keyword);
+  if (list == nullptr) {
+    // A statement of the opcode list of integers alone.
+    bool simple = false;
+    const int op = Opcode(keyword, &simple);
+    if (!simple) return false;
+    size_t at = e;
+    int end_line = at_line;
+    const size_t mark = b_.size();
+    if (!Quick_Fields(uint16_t(op), s, n, at, end_line)) {
+      b_.resize(mark);
+      return false;
+    }
+    lx.Seek(at, end_line);
+    line = at_line;
+    return true;
+  }
   ListText t{s, n, e, at_line};
   t.i = SkipSpace(s, n, t.i, t.line);
   if (t.i >= n || s[t.i] != '(') return false;
@@ -1116,6 +1151,68 @@ bool Assembler::Quick(Lexer& lx, int& line) {
   }
   lx.Seek(t.i, t.line);
   line = at_line;
+  return true;
+}
+
+// The record of a statement of integers at the text after its keyword at, read straight from
+// the text while every argument is a plain number (decimal) or a word (hexadecimal) in the
+// range of its field, as the ordinary way reads them: at and line then past it. False at
+// anything else, for the ordinary way, which writes the same bytes or gives the error.
+bool Assembler::Quick_Fields(uint16_t opcode, const char* s, size_t n, size_t& at, int& line) {
+  const Statement& st = BGL_Statement(opcode);
+  std::array<uint8_t, 256> mem{};
+  size_t p = SkipSpace(s, n, at, line);
+  const bool args = p < n && s[p] == '(';
+  if (args) {
+    ++p;
+  } else if (p < n && kClass[uint8_t(s[p])] != kWord) {
+    return false;
+  }
+  // The next argument: a plain decimal number, or hexadecimal digits.
+  const auto next = [&](bool hex, int64_t& v) {
+    p = SkipSpace(s, n, p, line);
+    if (p >= n || kClass[uint8_t(s[p])] != kWord) return false;
+    Numeral num;
+    const size_t e = ReadWord(s, n, p, num);
+    const bool ok = hex ? HexNumber(std::string_view(s + p, e - p), v) : num.number;
+    if (!hex) v = num.value;
+    p = e;
+    return ok;
+  };
+  for (size_t k = 0; k < st.count; ++k) {
+    const Arg& a = st.args[k];
+    if (a.form == Form::pad || a.form == Form::blank || a.form == Form::indent) continue;
+    if (!args) return false;
+    int64_t v = 0;
+    if (a.form == Form::dec) {
+      if (!next(false, v) || !Fits(v, a.size, a.is_signed)) return false;
+    } else if (a.form == Form::argb) {
+      int64_t alpha = 0, r = 0, g = 0, bl = 0;
+      if (!next(true, alpha) || !next(false, r) || !next(false, g) || !next(false, bl)) return false;
+      if (alpha > 255 || r < 0 || r > 255 || g < 0 || g > 255 || bl < 0 || bl > 255) return false;
+      v = r | (alpha << 8) | (g << 16) | (bl << 24);
+    } else if (a.form == Form::low || a.form == Form::high) {
+      if (!next(true, v) || v > 255) return false;
+      const int shift = a.form == Form::high ? 8 : 0;
+      const int64_t word = mem[a.offset] | (mem[a.offset + 1] << 8);
+      v = (word & ~(int64_t(0xFF) << shift)) | (v << shift);
+    } else {
+      if (!next(true, v) || (a.size < 8 && (uint64_t(v) >> (8 * a.size)) != 0)) return false;
+    }
+    for (size_t i = 0; i < a.size && a.offset + i < mem.size(); ++i) mem[a.offset + i] = uint8_t(uint64_t(v) >> (8 * i));
+  }
+  if (args) {
+    p = SkipSpace(s, n, p, line);
+    if (p >= n || s[p] != ')') return false;
+    ++p;
+  }
+  const size_t out_at = b_.size();
+  b_.resize(out_at + st.file_size);
+  uint8_t* out = b_.data() + out_at;
+  st.to_file(mem.data(), out);
+  if (st.file_size > 0) out[0] = uint8_t(opcode);
+  if (st.file_size > 1) out[1] = 0;
+  at = p;
   return true;
 }
 

@@ -221,6 +221,60 @@ TEST(Assembler, ListsReadStraightFromTheTextAgreeWithTokens) {
   EXPECT_GT(quick_ok, 200);  // the cases assemble often enough to compare bytes
 }
 
+// The statements of integers alone (decimal, hexadecimal, colours, bytes of a word) are read
+// straight from the text as well: the same bytes or the same error as read as tokens, for
+// arguments of every form, too few and too many, with and without parentheses.
+TEST(Assembler, StatementsOfIntegersReadStraightFromTheTextAgreeWithTokens) {
+  const std::vector<std::pair<std::string, std::string>> statements = {
+      {"SurfaceColor", "hh"}, {"RGBSColor", "hddd"}, {"RGBLColor", "hddd"}, {"DrawToPt", "d"},
+      {"MoveToPt", "d"},      {"Dot", "ddd"},        {"MoveTo", "ddd"},     {"DrawTo", "ddd"},
+      {"Return", ""},         {"Nop", ""},           {"surfacecolor", "hh"}, {"Jump", "t"}};
+  const std::vector<std::string> decimals = {"0", "1", "-1", "255", "256", "-0", "32767", "-32768",
+                                             "65535", "65536", "-32769", "00012", "12345678901234567"};
+  const std::vector<std::string> hexes = {"0x00", "0xF0", "0x96", "FF", "0xff", "0x100", "0x", "0xG1",
+                                          "7", "0x0000000000000001", "0x10000000000000000"};
+  const std::vector<std::string> rare = {"x", "\"q\"", "(", "1.5", "+5", "\x1A", ":L1", "-"};
+  const std::vector<std::string> gaps = {" ", "  ", "\t", "\n", "\r\n", " ;c\n", "\r"};
+  uint32_t seed = 777;
+  const auto pick = [&](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return size_t(seed >> 8) % n;
+  };
+  int differ = 0, quick_ok = 0;
+  for (int round = 0; round < 2000 && differ < 5; ++round) {
+    std::string text = "Set( RAW 1 )\nArea( R )\n";
+    const size_t count = 1 + pick(6);
+    for (size_t l = 0; l < count; ++l) {
+      const auto& [keyword, forms] = statements[pick(statements.size())];
+      text += keyword;
+      const bool parens = !forms.empty() ? pick(10) != 0 : pick(4) == 0;
+      if (parens) text += pick(2) ? "( " : " (";
+      size_t args = forms.size();
+      if (pick(8) == 0) args = pick(args + 2);
+      for (size_t k = 0; k < args; ++k) {
+        const char form = k < forms.size() ? forms[k] : 'd';
+        text += gaps[pick(gaps.size())];
+        if (pick(15) == 0) text += rare[pick(rare.size())];
+        else if (form == 'h') text += hexes[pick(pick(2) ? 4 : hexes.size())];
+        else if (form == 't') text += ":L1";
+        else text += decimals[pick(pick(2) ? 4 : decimals.size())];
+      }
+      if (parens && pick(30) != 0) text += " )";
+      text += pick(2) ? "\n" : " ";
+    }
+    text += ":L1\nEndA\n";
+    const AsmResult quick = Assemble_SCA(text), plain = Assemble_SCA_Plain(text);
+    quick_ok += quick.ok;
+    if (quick.ok != plain.ok || quick.bytes != plain.bytes || quick.line != plain.line ||
+        quick.error != plain.error) {
+      ++differ;
+      ADD_FAILURE() << "round " << round << ": " << quick.line << ": " << quick.error << " / " << plain.line
+                    << ": " << plain.error << "\n" << text;
+    }
+  }
+  EXPECT_GT(quick_ok, 200);
+}
+
 // A plain -0 is the real -0.0, as "-0.0" is: its float keeps the sign.
 TEST(Assembler, MinusZeroKeepsItsSign) {
   for (const char* list : {"Dr4( -0 -0.0 0 )", "VertexList( 0 -0 -0.0 0 1 1 1 1 1 )"}) {
