@@ -177,6 +177,15 @@ inline size_t WordEnd(const char* s, size_t n, size_t i) {
 // Past the blanks, line ends (counted in line) and comments from i. Stops at the end of the
 // text and at any other character, Ctrl-Z among them.
 inline size_t SkipSpace(const char* s, size_t n, size_t i, int& line) {
+  // The common cases first: a word at once, or behind one blank or one line end.
+  if (i + 1 < n && kClass[uint8_t(s[i + 1])] == kWord) {
+    if (kClass[uint8_t(s[i])] == kWord) return i;
+    if (s[i] == ' ' || s[i] == '\t') return i + 1;
+    if (s[i] == '\n') {
+      ++line;
+      return i + 1;
+    }
+  }
   while (i < n) {
     const char c = s[i];
     const uint8_t k = kClass[uint8_t(c)];
@@ -642,14 +651,6 @@ inline int Bits(uint64_t m) {
   return count;
 }
 
-// The bits set in a mask.
-inline int Count(uint64_t m) {
-  m = m - ((m >> 1) & 0x5555555555555555u);
-  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
-  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return int((m * 0x0101010101010101u) >> 56);
-}
-
 // A place in the text of a list and its line.
 struct ListText {
   const char* s;
@@ -763,27 +764,34 @@ struct ListText {
       if constexpr (kWords) {
         // The words of the block while each is a plain number of at most eight digits that a
         // word holds, with as little as that needs; at any other the general way goes on.
-        if (got >= heads) {
-          const char* const base = text + at;
-          uint8_t* const from = out;
-          while (starts != 0) {
-            const size_t st = size_t(__builtin_ctzll(starts));
-            const bool neg = base[st] == '-';
-            const size_t ds = st + size_t(neg);
-            const size_t whole = size_t(__builtin_ctzll(other_digit >> ds));
-            if (whole - 1 >= 8 || ((word >> (ds + whole)) & 1) != 0) break;
-            const int64_t v = Signed(Digits8(base + ds, whole), neg);
-            if (v < -32768 || v > 65535) break;
-            if constexpr (kIndices) {
-              if (out == from && got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
-              high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
-            }
-            out[0] = uint8_t(v);
-            out[1] = uint8_t(uint16_t(v) >> 8);
-            out += 2;
+        const char* const base = text + at;
+        while (starts != 0) {
+          const size_t st = size_t(__builtin_ctzll(starts));
+          const bool neg = base[st] == '-';
+          const size_t ds = st + size_t(neg);
+          const size_t whole = size_t(__builtin_ctzll(other_digit >> ds));
+          if (whole - 1 >= 8 || ((word >> (ds + whole)) & 1) != 0) break;
+          const int64_t value = Digits8(base + ds, whole);
+          const int64_t v = Signed(value, neg);
+          if (got < heads) {
+            Numeral& h = head[got++];
+            h.number = true;
+            h.real = false;
+            h.value = v;
+            h.x = Signed(double(value), neg);
             starts &= starts - 1;
+            continue;
           }
-          got += size_t(out - from) / 2;
+          if (v < -32768 || v > 65535) break;
+          if constexpr (kIndices) {
+            if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+            high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+          }
+          ++got;
+          out[0] = uint8_t(v);
+          out[1] = uint8_t(uint16_t(v) >> 8);
+          out += 2;
+          starts &= starts - 1;
         }
       }
       while (starts != 0) {
@@ -1068,19 +1076,31 @@ class Assembler {
   bool Runway();
   bool One(const Stmt& st);
   // The opcode of a statement of the opcode list, or -1; the keywords met last are kept.
-  int Opcode(std::string_view k, bool* simple = nullptr) {
-    if (simple != nullptr) *simple = false;
-    if (k.empty() || k.size() > kKeptKeyword) return BGL_Statement_Opcode(k);
-    Kept& c = kept_[(k.size() * 31 + uint8_t(k[0]) * 7 + uint8_t(k[1 % k.size()]) * 3 + uint8_t(k.back())) %
-                    kept_.size()];
-    if (c.size != k.size() || std::memcmp(c.text, k.data(), k.size()) != 0) {
-      c.size = k.size();
-      std::memcpy(c.text, k.data(), k.size());
+  static constexpr size_t kKeptKeyword = 24;
+  struct Kept {
+    char text[kKeptKeyword];
+    size_t size = 0;  // none
+    int opcode = -1;    // of the opcode list
+    bool simple = false;  // of integers alone (Quick_Fields)
+    const ListName* list = nullptr;  // a list statement
+  };
+  std::array<Kept, 64> kept_{};
+  Kept scratch_{};
+  int Opcode(std::string_view k) { return Keyword(k).opcode; }
+  // What a keyword names: kept for the keywords met last.
+  const Kept& Keyword(std::string_view k) {
+    Kept& c = k.empty() || k.size() > kKeptKeyword
+                  ? scratch_
+                  : kept_[(k.size() * 31 + uint8_t(k[0]) * 7 + uint8_t(k[1 % k.size()]) * 3 + uint8_t(k.back())) %
+                          kept_.size()];
+    if (&c == &scratch_ || c.size != k.size() || std::memcmp(c.text, k.data(), k.size()) != 0) {
+      c.size = std::min(k.size(), kKeptKeyword);
+      std::memcpy(c.text, k.data(), c.size);
       c.opcode = BGL_Statement_Opcode(k);
       c.simple = c.opcode >= 0 && Simple(uint16_t(c.opcode)) && !Same(k, "RefPoint");
+      c.list = ListOf(k);
     }
-    if (simple != nullptr) *simple = c.simple;
-    return c.opcode;
+    return c;
   }
   // A statement of the opcode list whose arguments are all integers, hexadecimal or decimal
   // (colours and bytes of a word among them), and whose record is a plain one.
@@ -1096,14 +1116,6 @@ class Assembler {
       }
     return true;
   }
-  static constexpr size_t kKeptKeyword = 24;
-  struct Kept {
-    char text[kKeptKeyword];
-    size_t size = 0;  // none
-    int opcode = -1;
-    bool simple = false;
-  };
-  std::array<Kept, 64> kept_{};
   bool Quick(Lexer& lx, int& line);
   bool Quick_List(List list, ListText& t, int line);
   bool Quick_Fields(uint16_t opcode, const char* s, size_t n, size_t& at, int& line);
@@ -1122,13 +1134,12 @@ bool Assembler::Quick(Lexer& lx, int& line) {
   lx.Seek(i, at_line);
   if (i >= n || kClass[uint8_t(s[i])] != kWord) return false;
   const size_t e = WordEnd(s, n, i);
-  const std::string_view keyword = text.substr(i, e - i);
-  const ListName* list = ListOf(keyword);
+  const Kept& keyword = Keyword(text.substr(i, e - i));
+  const ListName* list = keyword.list;
   if (list == nullptr) {
     // A statement of the opcode list of integers alone.
-    bool simple = false;
-    const int op = Opcode(keyword, &simple);
-    if (!simple) return false;
+    if (!keyword.simple) return false;
+    const int op = keyword.opcode;
     size_t at = e;
     int end_line = at_line;
     const size_t mark = b_.size();
