@@ -232,8 +232,7 @@ std::vector<Command> Commands() {
       {"/x", kLimit, {".DXF"}, Scan, Draw, "/x", ""},
       {"/g", kGlbLimit, {".GLB"}, Scan, Export, "/g", ""},
       {"/v", kNoLimit, {".PNG"}, Scan, Picture, "/v", ""},
-      // The assembler stands at 2.9 to 4.3 times its floor as yet: a figure until it is within 2.
-      {"/m", kNoLimit, {".BGL"}, ScanWithSource, Assemble, "-", ".SCA"},
+      {"/m", kLimit, {".BGL"}, ScanWithSource, Assemble, "-", ".SCA"},
   };
 }
 
