@@ -105,7 +105,16 @@ constexpr uint64_t kPow10Int[] = {1,           10,           100,           1000
                                   10000,       100000,       1000000,       10000000,
                                   100000000,   1000000000,   10000000000,   100000000000,
                                   1000000000000, 10000000000000, 100000000000000,
-                                  1000000000000000, 10000000000000000};
+                                  1000000000000000, 10000000000000000,
+                                  100000000000000000, 1000000000000000000,
+                                  10000000000000000000ull};
+
+// The number of decimal digits of u (1 for 0): about log10 from its bits, then one more
+// where u reaches the next power of ten.
+int Decimal_Length(uint64_t u) {
+  const int t = (std::bit_width(u) * 1233) >> 12;
+  return std::max(1, t + (u >= kPow10Int[size_t(t)] ? 1 : 0));
+}
 
 // The digits of whole, a point and the decimals digits of fraction (decimals up to 16, fraction
 // below 10^decimals), written backwards so that they end at end (room for 40 characters): the
@@ -365,10 +374,35 @@ bool AppendFloat(std::string& out, float f, int width, int decimals) {
 void AppendFloat(std::string& out, float f) {
   AppendFloat(out, f, FormatWidth(), FormatDecimals());
 }
-// A dot reference: the 32-bit field divided by 32767.
+// A dot reference: the 32-bit field divided by 32767. The text of d decimals, N / 10^d, reads
+// back when N 32767 / 10^d rounds to |n|: when E = N 32767 - |n| 10^d, in integers, is within
+// half of 10^d. The reader's doubles stray from that quotient by far less than (|n| + 1)
+// 2^-48; a quotient nearer than that to the half between two values is read back as
+// AppendExact reads it.
 bool AppendDot(std::string& out, int32_t n) {
-  return AppendExact(out, double(n) / 32767.0, FormatWidth(), FormatDecimals(),
-              [n](double y) { return Asm_Dot(y) == n; });
+  const int width = FormatWidth(), decimals = FormatDecimals();
+  const double x = double(n) / 32767.0;
+  if (decimals >= 0 && decimals <= 9) {
+    const uint64_t m = n < 0 ? 0 - uint64_t(int64_t(n)) : uint64_t(n);
+    for (int d = decimals; d <= 9; ++d) {
+      uint64_t N = 0;
+      // The same digits AppendExact makes; N 32767 stays below 2^62 (|x| at most 65538).
+      if (!ScaledDigits(x, d, N)) break;
+      const int64_t E = int64_t(N * 32767) - int64_t(m * kPow10Int[d]);
+      const double E_abs = std::fabs(double(E));
+      if (!(std::fabs(0.5 * kPow10[d] - E_abs) > (double(m) + 1) * 0x1p-48 * kPow10[d])) break;
+      if (E_abs > 0.5 * kPow10[d]) continue;
+      char buf[40];
+      char* end = buf + sizeof buf;
+      char* p = Fixed_Digits(end, N, d);
+      if (n < 0 && N != 0) *--p = '-';
+      const size_t len = size_t(end - p);
+      if (len < size_t(std::max(width, 0))) out.append(size_t(width) - len, ' ');
+      out.append(p, len);
+      return true;
+    }
+  }
+  return AppendExact(out, x, width, decimals, [n](double y) { return Asm_Dot(y) == n; });
 }
 // A 16-bit angle in degrees, the field taken as signed or unsigned; true when its text reads
 // back as the same bits.
@@ -423,8 +457,15 @@ class Rows {
       F_.Write(t);
       return;
     }
-    std::memcpy(Room(t.size()), t.data(), t.size());
-    p_ += t.size();
+    char* p = Room(t.size());
+    if (t.size() <= 8) {
+      // The short words between the numbers, without a call.
+      for (char c : t) *p++ = c;
+    } else {
+      std::memcpy(p, t.data(), t.size());
+      p += t.size();
+    }
+    p_ = p;
   }
   void Blanks(size_t n) {
     for (size_t k; n > 0; n -= k) {
@@ -438,10 +479,7 @@ class Rows {
     char* p = Room(21);
     uint64_t u = uint64_t(v);
     if (v < 0) *p++ = '-', u = 0 - u;
-    int len = 1;
-    for (uint64_t t = u; t >= 100; t /= 100) len += 2;
-    if (u >= Pow10Of(len)) ++len;
-    p_ = p + len;
+    p_ = p + Decimal_Length(u);
     Whole_Digits(p_, u);
   }
   // v right-aligned in width characters; wider text is kept whole.
@@ -475,15 +513,6 @@ class Rows {
 
  private:
   static constexpr size_t kSize = size_t(1) << 14;
-  static uint64_t Pow10Of(int len) {
-    static constexpr uint64_t p[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                     100000000, 1000000000, 10000000000ull, 100000000000ull,
-                                     1000000000000ull, 10000000000000ull, 100000000000000ull,
-                                     1000000000000000ull, 10000000000000000ull,
-                                     100000000000000000ull, 1000000000000000000ull,
-                                     10000000000000000000ull};
-    return len < 20 ? p[len] : ~uint64_t(0);
-  }
   // Room for n more characters (n at most kSize).
   char* Room(size_t n) {
     if (size_t(buf_ + kSize - p_) < n) Flush();
@@ -795,8 +824,8 @@ std::string NameText(const char* p, size_t n) {
 
 // The text of an argument appended to line; the frequent forms without a string of their own.
 // True when the assembler reads the text back as the very bytes of the field: a whole number,
-// a hexadecimal one, a real that reads back, a fixed word (no bytes at all); false for every
-// form where that is not known.
+// a hexadecimal one (or one byte of a word), a real that reads back, a fixed word (no bytes
+// at all); false for every form where that is not known.
 bool AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos) {
   switch (a.form) {
     case Form::dec: AppendInt(line, Integer(a, rec)); return a.size <= 8;
@@ -826,6 +855,8 @@ bool AppendArg(std::string& line, const Arg& a, const uint8_t* rec, int32_t pos)
     case Form::sdeg:
       return AppendAngle(line, uint16_t(Integer(a, rec)), a.form == Form::sdeg) && a.size == 2;
     case Form::dot: return AppendDot(line, int32_t(Integer(a, rec))) && a.size == 4;
+    case Form::low:
+    case Form::high: line += ArgText(a, rec, pos); return a.size == 2;
     case Form::word:
     case Form::pad:
     case Form::blank:
@@ -982,6 +1013,12 @@ void Put_SCA_Record(TextFile& F, uint16_t opcode, const void* rec, size_t size, 
       if (a.form == Form::word || a.form == Form::pad || a.form == Form::blank ||
           a.form == Form::indent)
         continue;
+      if (a.form == Form::low || a.form == Form::high) {
+        // One byte of the word each: the assembler keeps the other.
+        const size_t at = a.offset + (a.form == Form::high ? 1 : 0);
+        fields[at] = bytes[at];
+        continue;
+      }
       std::memcpy(fields.data() + a.offset, bytes + a.offset, a.size);
     }
     std::vector<uint8_t>& out = Known().bytes;
