@@ -79,6 +79,7 @@ int32_t Step_End(const Scan& s) { return int32_t(std::min<int64_t>(s.pos, s.file
 
 // Text of comment lines, label lines and blank lines only: it assembles to nothing.
 bool Notes_Only(std::string_view text) {
+  if (text.empty()) return true;
   bool only = true;
   ForEachLineOf(text, [&](std::string_view line) {
     const size_t at = line.find_first_not_of(' ');
@@ -100,8 +101,9 @@ void Source_Check(Scan& s, size_t mark, int32_t start, uint16_t opcode, bool rec
   }
   // Read into the walk's own buffer: a large list would otherwise be a fresh allocation,
   // and fresh pages, every time.
+  // ReadAt fills every byte (zeros past the end of the file), so none is cleared first.
   std::vector<uint8_t>& bytes = s.check_bytes;
-  bytes.assign(size_t(end - start), 0);
+  bytes.resize(size_t(end - start));
   ReadAt(s.path, start, bytes.data(), int32_t(bytes.size()));
   const std::string_view held = sca.Since(mark);
   bool same = false;
