@@ -709,21 +709,6 @@ FlowPlacement Turn_Quaternion(double x, double y, double z, double w) {
   return r;
 }
 
-std::span<const FlowReach> ModelFlow::Reaches(int32_t pos) const {
-  // From where the last question ended: the record there or the next few, else a search.
-  const size_t n = reached.size();
-  for (size_t i = cursor_; i < n && i < cursor_ + 4 && reached[i] <= pos; ++i)
-    if (reached[i] == pos) {
-      cursor_ = i + 1;
-      return Ways(i);
-    }
-  const auto it = std::lower_bound(reached.begin(), reached.end(), pos);
-  cursor_ = size_t(it - reached.begin());
-  if (it == reached.end() || *it != pos) return {};
-  ++cursor_;
-  return Ways(cursor_ - 1);
-}
-
 ModelFlow Walk_Model_Flow(std::string_view path, const BOF_regs& bof) {
   ModelFlow flow;
   const mdl_registers& regs = mdl_regs();

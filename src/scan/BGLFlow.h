@@ -24,7 +24,8 @@
 // outside every box.
 //
 //   const ModelFlow& flow = Get_Model_Flow(path, bof);  // walked once per scan
-//   for (const FlowReach& r : flow.Reaches(pos)) ... flow.placements[r.placement] ...
+//   for (size_t i = 0; i < flow.reached.size(); ++i)
+//     for (const FlowReach& r : flow.Ways(i)) ... flow.placements[r.placement] ...
 #pragma once
 #include <array>
 #include <cstdint>
@@ -75,13 +76,7 @@ struct ModelFlow {
     const uint32_t l = list[i];
     return {ways.data() + from[l], size_t(from[l + 1] - from[l])};
   }
-  // The ways the flow reaches the record at pos; empty when it never does. The geometry walk
-  // asks in file order: a question a little after the one before costs a step or two.
-  std::span<const FlowReach> Reaches(int32_t pos) const;
   bool Default(const FlowReach& r) const { return r.branch == 0; }
-
- private:
-  mutable size_t cursor_ = 0;  // where the last question ended
 };
 
 // Walks the code of the scanned file at path by its flow, over the records that the last scan
