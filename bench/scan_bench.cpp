@@ -25,6 +25,7 @@
 //                              whose name is TEXT); exit 1 when a median ratio is above 2 (/g:
 //                              1.5) or a peak memory above its limit
 //   zarc_bench --write-models=DIR      only writes the three models into DIR
+//   zarc_bench --write-scaled=N:PATH  only writes the FS2002 model of the scaling table at N times
 //   zarc_bench --scale[=DIR]   the FS2002 model at 1x, 4x and 16x its size: time and peak
 //                              memory of whole runs of the scan, /a, /x and /g, as a table
 //
@@ -455,6 +456,17 @@ int WriteModels(const std::string& dir) {
   return 0;
 }
 
+// --write-scaled=TIMES:PATH: the FS2002 model of the scaling table at that size.
+int WriteScaled(const std::string& arg) {
+  const size_t colon = arg.find(':');
+  const unsigned times = unsigned(std::atoi(arg.substr(0, colon).c_str()));
+  if (colon == std::string::npos || times == 0) return 2;
+  LargeModel made = zarc::test::MakeScaledRiffFS2002(times);
+  made.file.write(arg.substr(colon + 1));
+  std::printf("%s: %zu bytes\n", arg.substr(colon + 1).c_str(), made.file.size());
+  return 0;
+}
+
 // --floor=INPUT BYTES LINES ...: the floor of a whole run, as a process.
 int FloorProcess(const std::string& input, int argc, char** argv, int first) {
   std::vector<Output> outs;
@@ -533,6 +545,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string v;
     if ((v = Arg(argv[i], "--write-models=")) != "\x01") return WriteModels(v);
+    if ((v = Arg(argv[i], "--write-scaled=")) != "\x01") return WriteScaled(v);
     if ((v = Arg(argv[i], "--floor=")) != "\x01") return FloorProcess(v, argc, argv, i + 1);
     if ((v = Arg(argv[i], "--scan=")) != "\x01") return ScanProcess(v);
     if (std::strcmp(argv[i], "--scale") == 0) return Scale("");

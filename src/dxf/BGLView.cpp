@@ -9,8 +9,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/BGLCode.h"
@@ -363,6 +365,11 @@ struct Kept {
   SceneItem::Kind kind;
 };
 
+size_t& Kept_Items() {
+  static size_t items = (size_t(8) << 20) / sizeof(Kept);
+  return items;
+}
+
 // The four views of the scene in the box: one scale for all, the largest at which each fits
 // its pane, each centred. Opaque items are drawn as they come, translucent ones kept and
 // drawn over them at the end.
@@ -407,10 +414,24 @@ class Views : public SceneSink {
   }
 
   void Item(const SceneItem& item) override {
-    if (item.colour[3] >= 1.0f) {
+    const bool opaque = item.colour[3] >= 1.0f;
+    if (translucent_walk_) {
+      if (!opaque) Draw(item.kind, item.at, item.colour, item.part);
+      return;
+    }
+    if (opaque) {
       Draw(item.kind, item.at, item.colour, item.part);
       return;
     }
+    if (walk_again_) return;
+    if (kept_.size() >= Kept_Items()) {
+      // Too many to keep: a walk of their own draws them all, in the same order.
+      walk_again_ = true;
+      kept_ = {};
+      return;
+    }
+    if (kept_.size() == kept_.capacity())  // grown by doubling, never past the limit
+      kept_.reserve(std::min(Kept_Items(), std::max<size_t>(1024, 2 * kept_.capacity())));
     Kept k{{}, item.colour, item.part, item.kind};
     for (size_t c = 0; c < 3; ++c)
       for (size_t a = 0; a < 3; ++a)
@@ -418,9 +439,14 @@ class Views : public SceneSink {
     kept_.push_back(k);
   }
 
-  // The translucent items over the rest, then the outlines; true when a pane could not fill
-  // every face.
-  bool Finish() {
+  // The translucent items over the rest (walk_again: walks the scene once more for them when
+  // there were too many to keep), then the outlines; true when a pane could not fill every
+  // face.
+  bool Finish(const std::function<void(SceneSink&)>& walk_again) {
+    if (walk_again_) {
+      translucent_walk_ = true;
+      walk_again(*this);
+    }
     for (const Kept& k : kept_) {
       std::array<Vec, 3> at;
       for (size_t c = 0; c < 3; ++c)
@@ -473,6 +499,7 @@ class Views : public SceneSink {
   std::array<Vec, 4> light_{};
   std::vector<Pane> panes_;
   std::vector<Kept> kept_;
+  bool walk_again_ = false, translucent_walk_ = false;
 };
 
 void Draw_Frame(Picture& pic, Font& font) {
@@ -535,9 +562,12 @@ bool Encode(const std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+size_t SetPngKeptItems(size_t items) { return std::exchange(Kept_Items(), items); }
+
 void OBJECT_PNG_Output(BOF_regs& bof) {
   RunState& run = Run();
-  // The scene is walked twice: for its box, then to draw it at the scale the box gives.
+  // The scene is walked twice: for its box, then to draw it at the scale the box gives (and a
+  // third time for its translucent faces when they are too many to keep).
   Bounds scene;
   Walk_Default_Scene(run.MdlPath, bof, scene);
   if (scene.items == 0) {
@@ -552,7 +582,7 @@ void OBJECT_PNG_Output(BOF_regs& bof) {
   Draw_Frame(pic, font);
   Views views(pic, scene);
   Walk_Default_Scene(run.MdlPath, bof, views);
-  if (views.Finish())
+  if (views.Finish([&](SceneSink& sink) { Walk_Default_Scene(run.MdlPath, bof, sink); }))
     WriteLn(run.PngPath + ": the faces cover the views too many times over; the last are drawn "
             "by their edges.");
   Draw_Caption(pic, font, scene);

@@ -35,4 +35,9 @@ inline constexpr int ViewPaneY(ViewPane p) { return (p / 2) * kViewPaneHeight; }
 // writes nothing, says so and sets exit status 1.
 void OBJECT_PNG_Output(BOF_regs& bof);
 
+// The translucent items a picture keeps to draw over the rest (8 MB of them). A model with
+// more has them drawn by a third walk of the scene, in the same order; 0 draws every picture
+// so (for the tests). Returns the number it replaces.
+size_t SetPngKeptItems(size_t items);
+
 }  // namespace zarc

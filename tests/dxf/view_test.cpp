@@ -162,6 +162,20 @@ TEST_F(View, FourPanesOfTheModelInItsColoursWithACaption) {
   EXPECT_LT(purple_y / double(purple), (top.y0 + top.y1) / 2.0 - 20);
 }
 
+TEST_F(View, TranslucentItemsTooManyToKeepAreDrawnTheSameByAWalkOfTheirOwn) {
+  // The quad's translucent line and triangle: kept as usual, or too many for 0 or 1 kept.
+  ASSERT_EQ(Draw(RedQuad()).status, 0);
+  const std::vector<uint8_t> kept = ReadFileBytes(Png());
+  ASSERT_FALSE(kept.empty());
+  for (size_t items : {0u, 1u}) {
+    const size_t before = SetPngKeptItems(items);
+    const RunResult r = Draw(RedQuad());
+    SetPngKeptItems(before);
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(ReadFileBytes(Png()) == kept) << items << " kept";
+  }
+}
+
 TEST_F(View, AModelWithNothingToDrawWritesNoFileAndEndsWithStatusOne) {
   const Bytes model = Fs2002With([](Bytes& c) {
     bgl_begin(c, 0x800);
