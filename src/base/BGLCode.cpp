@@ -477,15 +477,4 @@ std::string Uncond(std::string_view s) {
   return r;
 }
 
-// A zero x or y counts as positive, so every direction has an octant (1 to 8).
-int Phase(float x, float y, float z) {
-  int p;
-  if (x < 0)
-    p = y < 0 ? 3 : 2;
-  else
-    p = y < 0 ? 4 : 1;
-  if (z < 0) p += 4;
-  return p;
-}
-
 }  // namespace zarc

@@ -152,6 +152,9 @@ void FileCombine(std::string_view first, std::string_view second, std::string_vi
 bool Compare(const void* a, const void* b, size_t n);
 std::string Uncond(std::string_view s);
 // The octant 1 to 8 of a direction; a zero x or y counts as positive.
-int Phase(float x, float y, float z);
+inline int Phase(float x, float y, float z) {
+  const int p = x < 0 ? (y < 0 ? 3 : 2) : (y < 0 ? 4 : 1);
+  return z < 0 ? p + 4 : p;
+}
 
 }  // namespace zarc

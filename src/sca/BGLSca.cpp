@@ -468,6 +468,12 @@ class Rows {
     p_ = p;
   }
   void Blanks(size_t n) {
+    if (n <= 16) {
+      char* to = Room(16);
+      std::memset(to, ' ', 16);
+      p_ = to + n;
+      return;
+    }
     for (size_t k; n > 0; n -= k) {
       k = std::min(n, kSize);
       std::memset(Room(k), ' ', k);
@@ -493,11 +499,21 @@ class Rows {
   }
   // A 32-bit real as AppendFloat writes it; true when its text reads back.
   bool Float(float f, int width, int decimals) {
-    char buf[kFloatDigits];
-    char* end = buf + sizeof buf;
+    // The text ends 16 bytes before the buffer does, so that a short one is copied as 16
+    // bytes at once (the bytes after it are written over by what follows).
+    char buf[kFloatDigits + 16];
+    char* end = buf + kFloatDigits;
     if (const char* p = Float_Digits(end, f, decimals)) {
       const size_t len = size_t(end - p);
-      if (len < size_t(std::max(width, 0))) Blanks(size_t(width) - len);
+      const size_t blanks = len < size_t(std::max(width, 0)) ? size_t(width) - len : 0;
+      if (len <= 16 && blanks <= 16) {
+        char* to = Room(32);
+        std::memset(to, ' ', 16);
+        std::memcpy(to + blanks, p, 16);
+        p_ = to + blanks + len;
+        return true;
+      }
+      Blanks(blanks);
       Put(std::string_view(p, len));
       return true;
     }
