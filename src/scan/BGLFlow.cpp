@@ -133,7 +133,8 @@ class Walker {
       : starts_(bof.record_starts),
         out_(out),
         marks_(bof.record_starts.size()),
-        ways_of_(bof.record_starts.size(), 0) {
+        ways_of_(bof.record_starts.size(), 0),
+        op_of_(bof.record_starts.size()) {
     std::span<const uint8_t> view;
     if (CachedContent(path, view)) {
       bytes_ = view;
@@ -225,7 +226,8 @@ class Walker {
   }
 
   // The way of the state to the record numbered index (of the file-order walk), once.
-  void Reach(size_t index, uint32_t state) {
+  void Reach(size_t index, uint32_t state, uint16_t op) {
+    op_of_[index] = uint8_t(op);  // a drawing opcode: below 0x100
     const State& s = states_[state];
     // The placement's number, found once for each state.
     if (placement_of_.size() <= state) placement_of_.resize(states_.size(), UINT32_MAX);
@@ -274,10 +276,11 @@ class Walker {
         out_.from.push_back(uint32_t(out_.ways.size()));
       }
       out_.reached.push_back(starts_[i]);
-      out_.ops.push_back(uint8_t(U16(starts_[i])));  // a drawing opcode: below 0x100
+      out_.ops.push_back(op_of_[i]);
       out_.list.push_back(list_of[node]);
     }
     std::vector<uint32_t>().swap(ways_of_);
+    std::vector<uint8_t>().swap(op_of_);
   }
 
   // A side taken out of the default view with the branch's name, made only when the state
@@ -575,7 +578,7 @@ class Walker {
             break;
           case 0x06: case 0x07: case 0x0F: case 0x10: case 0x20: case 0x2A: case 0x37:
           case 0x3E: case 0x7A: case 0xB2: case 0xB9: case 0xBA: case 0xBB:
-            Reach(size_t(at - starts_.begin()), st);
+            Reach(size_t(at - starts_.begin()), st, op);
             break;
           default:
             break;
@@ -655,6 +658,7 @@ class Walker {
   };
   uint32_t Node_Count() const { return uint32_t(nodes_.size()); }
   std::vector<uint32_t> ways_of_;
+  std::vector<uint8_t> op_of_;  // per record of the file-order walk: its opcode, once reached
   std::vector<Node> nodes_{Node{}};
   std::unordered_map<Step_Key, uint32_t, Step_Hash> step_;
   uint32_t last_from_ = UINT32_MAX, last_to_ = 0;  // the last step taken
