@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "base/HostFiles.h"
+#include "base/HugePages.h"
 
 namespace zarc {
 
@@ -418,7 +419,7 @@ constexpr size_t kMaxOpenFiles = 32;
 // Content bytes that a resize adds without a value are left unset: a file is read over them
 // at once, and a write that extends the content gives the gap its zeros explicitly.
 template <class T>
-struct UnsetAllocator : std::allocator<T> {
+struct UnsetAllocator : HugePageAllocator<T> {
   template <class U>
   struct rebind {
     using other = UnsetAllocator<U>;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/BGLCode.h"
+#include "base/HugePages.h"
 #include "base/OS.h"
 #include "ident/BGLVers.h"
 #include "scan/BGLPartLists.h"
@@ -165,7 +166,7 @@ class Walker {
     // another matrix.
     s.p = scene_matrix_ < 0 ? Uniform(1) : Compose(Uniform(1), Tran_Matrix(uint16_t(scene_matrix_)));
     Frame(start, Intern(std::move(s)), 0);
-    std::vector<Mark>().swap(marks_);  // room for the lists Gather makes
+    decltype(marks_)().swap(marks_);  // room for the lists Gather makes
     Gather();
   }
 
@@ -279,8 +280,8 @@ class Walker {
       out_.ops.push_back(op_of_[i]);
       out_.list.push_back(list_of[node]);
     }
-    std::vector<uint32_t>().swap(ways_of_);
-    std::vector<uint8_t>().swap(op_of_);
+    decltype(ways_of_)().swap(ways_of_);
+    decltype(op_of_)().swap(op_of_);
   }
 
   // A side taken out of the default view with the branch's name, made only when the state
@@ -617,7 +618,7 @@ class Walker {
   std::span<const uint8_t> bytes_;
   std::vector<uint8_t> own_;
   int block_shift_ = 8;          // positions 2^block_shift_ to a block
-  std::vector<uint32_t> block_;  // per block: its first record (or the next block's)
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> block_;  // per block: its first record (or the next block's)
   const std::vector<int32_t>& starts_;
   ModelFlow& out_;
   int32_t end_ = 0;
@@ -634,7 +635,7 @@ class Walker {
     uint32_t frame = 0;
     std::array<uint32_t, 3> states{kNone, kNone, kNone};
   };
-  std::vector<Mark> marks_;
+  std::vector<Mark, HugePageAllocator<Mark>> marks_;
   uint32_t frames_ = 0;
   std::vector<uint32_t> placement_of_;  // per state: its placement's number, once found
   // The ways found: per record of the file-order walk, a node of a tree whose path from the
@@ -657,8 +658,8 @@ class Walker {
     }
   };
   uint32_t Node_Count() const { return uint32_t(nodes_.size()); }
-  std::vector<uint32_t> ways_of_;
-  std::vector<uint8_t> op_of_;  // per record of the file-order walk: its opcode, once reached
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> ways_of_;
+  std::vector<uint8_t, HugePageAllocator<uint8_t>> op_of_;  // per record of the file-order walk: its opcode, once reached
   std::vector<Node> nodes_{Node{}};
   std::unordered_map<Step_Key, uint32_t, Step_Hash> step_;
   uint32_t last_from_ = UINT32_MAX, last_to_ = 0;  // the last step taken
