@@ -14,7 +14,7 @@
 // machine meets both halves of a pair alike. The quartiles and the range of the pairs' ratios
 // are printed beside the median.
 //
-// Whole runs: `zarc --no-pause /a MODEL` (and /x, /g) as a process under /usr/bin/time, in
+// Whole runs: `zarc --no-pause /a MODEL` (and /x, /g, /v) as a process under /usr/bin/time, in
 // pairs with a process that reads the input and writes as many bytes as the run left in the
 // model's folder (log, side file, outputs); the scan alone is run by this binary's --scan.
 // Their peak memory is held against the input's size plus 64 MB. Last, whole `zarc /v` runs on
@@ -27,7 +27,7 @@
 //   zarc_bench --write-models=DIR      only writes the three models into DIR
 //   zarc_bench --write-scaled=N:PATH  only writes the FS2002 model of the scaling table at N times
 //   zarc_bench --scale[=DIR]   the FS2002 model at 1x, 4x and 16x its size: time and peak
-//                              memory of whole runs of the scan, /a, /x and /g, as a table
+//                              memory of whole runs of the scan, /a, /x, /g and /v, as a table
 //
 // A further command is one more row of Commands() below.
 #include <benchmark/benchmark.h>
