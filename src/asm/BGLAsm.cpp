@@ -761,6 +761,17 @@ struct ListText {
       // Room for every number of the block.
       room(kBlock);
       uint8_t* out = b.data() + used;
+      // A number of a list of words written at once (of indices: the highest kept).
+      [[maybe_unused]] const auto Put_Word = [&](int64_t v, size_t st) {
+        if constexpr (kIndices) {
+          if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
+          high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
+        }
+        ++got;
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(uint16_t(v) >> 8);
+        out += 2;
+      };
       if constexpr (kWords) {
         // The words of the block while each is a plain number of at most eight digits that a
         // word holds, with as little as that needs; at any other the general way goes on.
@@ -783,14 +794,7 @@ struct ListText {
             continue;
           }
           if (v < -32768 || v > 65535) break;
-          if constexpr (kIndices) {
-            if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
-            high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
-          }
-          ++got;
-          out[0] = uint8_t(v);
-          out[1] = uint8_t(uint16_t(v) >> 8);
-          out += 2;
+          Put_Word(v, st);
           starts &= starts - 1;
         }
       }
@@ -810,14 +814,7 @@ struct ListText {
             // The common number of a list of words, written at once.
             const int64_t v = Signed(value, neg);
             if (got >= heads && v >= -32768 && v <= 65535) {
-              if constexpr (kIndices) {
-                if (got == heads) mark_line = at_line + Bits(ends & ((uint64_t(1) << st) - 1));
-                high = std::max<uint32_t>(high, uint32_t(uint16_t(v)) + 1);
-              }
-              ++got;
-              out[0] = uint8_t(v);
-              out[1] = uint8_t(uint16_t(v) >> 8);
-              out += 2;
+              Put_Word(v, st);
               continue;
             }
           }

@@ -32,7 +32,7 @@ struct HugePageAllocator : std::allocator<T> {
   }
   void deallocate(T* p, size_t n) noexcept {
     if (!Huge(n)) return std::allocator<T>::deallocate(p, n);
-    ::operator delete(p, Rounded(n), std::align_val_t(kHuge));
+    ::operator delete(p, std::align_val_t(kHuge));
   }
 
  private:
